@@ -1,0 +1,16 @@
+// qk_exe: one pass of the launcher loop.
+#include <cstdlib>
+#include <memory>
+
+#include "app/program.h"
+#include "platform/backend.h"
+
+int main(int argc, char** argv, char** envp) {
+  auto p = std::make_unique<qk::Program>();
+  qk::DosInit(p->m, argc, argv, envp);
+  int code = qk::BackendOpen(p->m);
+  if (code != 0) return code;
+  code = qk::RunPass(*p);
+  qk::BackendClose(p->m);
+  return code;
+}

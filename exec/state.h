@@ -1,0 +1,18 @@
+// Values of item execution: the item's name, the parameter scan and the
+// typed parameters.
+#pragma once
+#include <cstdint>
+
+#include "library/paths.h"
+
+namespace qk {
+
+struct Exec {
+  char itemName[13];
+  char tempPath[kPathBuf];
+  uint8_t highestParameter;  // 0 or '1'..'9'
+  uint8_t paramText[128];
+  int paramLen;
+};
+
+}  // namespace qk

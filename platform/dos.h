@@ -1,0 +1,59 @@
+// DOS services over POSIX: file handles, drive letters mapped to host
+// folders, the environment block and the command tail.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace qk {
+
+inline constexpr int kDosHandles = 20;
+inline constexpr int kHostPath = 4096;
+
+enum class DosOp : uint8_t { Create, Open, Read, Write, Seek, Rename, Delete, Close, Count };
+
+// Fault injection: the call number `at` (1-based, counted over the op kind,
+// or over every op when `op` is Count) fails, or stops the process.
+struct DosFaults {
+  DosOp op = DosOp::Count;
+  uint32_t at = 0;      // 0: no fault
+  bool stop = false;    // stop the process instead of failing
+  uint32_t calls[static_cast<int>(DosOp::Count) + 1] = {};
+};
+
+struct DosFile {
+  int fd;  // -1 when free
+};
+
+struct Dos {
+  DosFile files[kDosHandles];
+  char drive[26][kHostPath];  // host folder of each drive letter, empty when unmapped
+  char defaultDrive;          // 'A'..'Z'
+  uint8_t env[32768];         // NAME=value NUL ... NUL
+  size_t envLen;
+  uint8_t tail[128];          // length byte, text, CR
+  DosFaults faults;
+};
+
+struct Machine;
+
+// Fills drives, environment and command tail from the host process.
+// argv[1..] become the tail: a blank, then the arguments joined by blanks.
+void DosInit(Machine& m, int argc, const char* const* argv, const char* const* envp);
+
+// Handles are 1-based indexes plus 4, as DOS hands out 5 upwards; 0 = none.
+uint16_t DosCreate(Machine& m, const char* path, uint8_t attr);   // 3Ch
+uint16_t DosOpen(Machine& m, const char* path, int mode);         // 3Dh
+bool DosClose(Machine& m, uint16_t h);                             // 3Eh
+int32_t DosRead(Machine& m, uint16_t h, void* buf, uint32_t n);    // 3Fh, -1 on error
+int32_t DosWrite(Machine& m, uint16_t h, const void* buf, uint32_t n);  // 40h, -1 on error
+bool DosSeek(Machine& m, uint16_t h, int32_t offset, int method, uint32_t* pos);  // 42h
+bool DosDelete(Machine& m, const char* path);                      // 41h
+bool DosRename(Machine& m, const char* from, const char* to);      // 56h
+
+// The host path of a DOS path: drive letter mapped, "\" as separator, every
+// existing component found without regard to case; a missing last component
+// keeps its spelling. False when the drive is unmapped or a folder on the
+// way is missing.
+bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap);
+
+}  // namespace qk
