@@ -1,0 +1,21 @@
+// The menu's loop and its key tables.
+#pragma once
+#include <cstdint>
+
+namespace qk {
+
+struct Program;
+
+[[noreturn]] void MainLoop(Program& p);
+void RunSelected(Program& p);
+void RunDirect(Program& p, uint16_t code);
+void RunInPage(Program& p, int row);
+[[noreturn]] void Renumber(Program& p);
+void ContentsView(Program& p);
+void OpenCustomisationFromMenu(Program& p);
+// The redraws on coming back into the loop.
+void FullRedraw(Program& p);
+void RedrawAfterEmptyPrompt(Program& p);
+void RedrawAfterContentsView(Program& p);
+
+}  // namespace qk

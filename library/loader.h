@@ -1,0 +1,29 @@
+// Loading the library into its image and indexing it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace qk {
+
+struct Program;
+struct Library;
+
+// Reads the open library (p.lib.handle) in 1,024-byte blocks and applies the
+// truncation rule.
+void LoadLibrary(Program& p);
+// The same rule over bytes already in memory (fuzzing, tests).
+void LoadLibraryBytes(Program& p, const uint8_t* data, size_t size);
+void TakeFileSize(Program& p);
+// Item table, page lines and setting lines in one pass.
+void IndexLibrary(Program& p);
+void ApplyResumeRecord(Program& p);
+// The resume record from page, row and pointer position.
+void BuildResumeRecord(int page, int row, int x, int y, uint8_t out[12]);
+// True when line 1 is a twelve-character record ending in CR LF, so that
+// writing the record over it loses nothing.
+bool HasResumeRecord(const Library& lib);
+// Writes the first `bytes` (4 or 12) of the current record at offset 0 of the
+// file behind `handle`; false when the seek fails.
+bool WriteResumeRecord(Program& p, uint16_t handle, int bytes);
+
+}  // namespace qk

@@ -1,0 +1,22 @@
+// Page sections, page names and page files.
+#pragma once
+#include <cstdint>
+
+namespace qk {
+
+struct Program;
+
+void ReadPageLine(Program& p, const uint8_t* line, int len, uint16_t pos);
+// Start-up: the directory of the library; ErrorExit "ERROR !!" without '\'.
+void DerivePageDirectory(Program& p);
+// p.pages.fileName and p.pages.filePath for section k; false when the path
+// does not fit its buffer.
+bool PageFileName(Program& p, int section);
+// The section of menu page `page`: P1..P10.
+int SectionOfPage(int page);
+void PageEdit(Program& p, int section);
+[[noreturn]] void PageLoad(Program& p, int section);
+// The room-left check before any page load.
+bool CheckRoom(const Program& p);
+
+}  // namespace qk

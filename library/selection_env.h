@@ -1,0 +1,26 @@
+// The library and the batch directory from the environment and the command
+// line.
+#pragma once
+#include <cstdint>
+
+namespace qk {
+
+struct Program;
+struct Dos;
+
+// Shift-JIS-aware upper-casing; `lead` remembers whether the previous byte
+// began a two-byte character.
+uint8_t UpperCaseByte(uint8_t b, bool& lead);
+// Looks up "NAME=" in the environment block; the value (upper-cased when
+// asked) into dest of cap bytes. Returns false when absent or when the value
+// does not fit or holds control characters (*tooLong / *bad tell which).
+bool EnvLookup(const Dos& d, const char* nameWithEq, char* dest, int cap, bool upper, int* len);
+// Start-up step 6: QKLIB and QKTMP.
+void TakePathsFromEnv(Program& p);
+// Start-up step 8: the run-batch path, the command tail, the run batch
+// created empty (forms 1 and 2). Ends through ErrorExit on failure.
+void ApplyCommandLine(Program& p);
+// Start-up step 9.
+void OpenLibrary(Program& p);
+
+}  // namespace qk

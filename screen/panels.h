@@ -1,0 +1,30 @@
+// The graphic panels under the menu text.
+#pragma once
+
+namespace qk {
+
+struct Program;
+
+void InitGraphics(Program& p);
+void PrepareGraphics(Program& p);
+void LoadPalette(Program& p);
+void DrawMainPanel(Program& p);
+void DrawPlainPanel(Program& p);
+void DrawLabelButtons(Program& p);
+void DrawTitleBands(Program& p);
+void DrawPageButtons(Program& p);
+void ShowPageTabs(Program& p);
+void RestoreRow(Program& p, bool wholeRow);
+void HighlightRow(Program& p, bool wholeRow);
+void RestoreTitleBand(Program& p);
+void HighlightTitleBand(Program& p);
+void RestoreFirstBand(Program& p);
+void HighlightFirstBand(Program& p);
+void RestoreCustomBands(Program& p);
+// The raised box of both styles, with the colour-mode rule.
+void RaisedBox(Program& p, int x1, int y1, int x2, int y2, int fill, int highlight);
+void SunkenField(Program& p, int x1, int y1, int x2, int y2);
+// Clears both graphics pages, page 1 first.
+void ClearBothPages(Program& p);
+
+}  // namespace qk
