@@ -44,7 +44,8 @@ struct Machine {
   int lastPointer[3];
 };
 
-// Resets every device to its power-on state; the host stays as set.
+// Resets every device to its power-on state; the host and the DOS set-up
+// (drives, environment, command tail) stay as they are.
 void MachineReset(Machine& m);
 
 // --- Keyboard BIOS (interrupt 18h) ---

@@ -1,0 +1,26 @@
+#include "app/program.h"
+
+#include <cstring>
+
+#include "app/lifecycle.h"
+
+namespace qk {
+
+void ProgramReset(Program& p) {
+  // The machine keeps its host and its DOS set-up; every other value starts
+  // from zero, as a freshly loaded program's data does.
+  MachineReset(p.m);
+  auto* start = reinterpret_cast<unsigned char*>(&p.life);
+  auto* end = reinterpret_cast<unsigned char*>(&p) + sizeof p;
+  std::memset(start, 0, static_cast<size_t>(end - start));
+}
+
+int RunPass(Program& p) {
+  try {
+    StartUp(p);
+  } catch (const PassEnd& end) {
+    return end.exitCode;
+  }
+}
+
+}  // namespace qk
