@@ -1,6 +1,8 @@
 // The menu screen's text layer, cell by cell.
 #include "screen/menu_text.h"
 
+#include <algorithm>
+
 #include "screen/screen_fixture.h"
 
 namespace qk::test {
@@ -167,7 +169,10 @@ TEST_F(MenuText, ItemRowLayouts) {
     p.settings.titleWidth = static_cast<int16_t>(c.titleWidth);
     DrawItemRows(p);
     EXPECT_EQ(Text(2), c.want.s);
-    EXPECT_EQ(Text(3, 0, 5), string(1, '\0') + "002" + string(1, '\0'));
+    // Nothing of row 2 spills into row 3, which shows its own item.
+    int col = std::min(c.titleColumn, 79) + 1;
+    int cells = std::max(0, std::min(c.titleWidth, kCols - col));
+    EXPECT_EQ(Text(3), Cells().At(1, "002").At(col, string("Next").substr(0, static_cast<size_t>(std::min(cells, 4)))).s);
   }
 }
 
