@@ -2,6 +2,7 @@
 // drawn with the 16-dot bitmap fonts. Lives in a module loaded on first use,
 // so programs that never draw pixels never load FreeType or libpng.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/graphics.h"
@@ -33,7 +34,11 @@ const char* RenderFailure();
 // Needs no module.
 void DrawPointer(const MouseDriver& mouse, uint8_t* rgb);
 
-// --- The boundary with the loadable module ---
+// --- The boundary with the loadable modules ---
+
+// Where a loadable module is found: in QK_MODULE_DIR when set, else beside
+// the running program. False when the path does not fit.
+bool ModuleFilePath(const char* file, char* out, size_t cap);
 
 // Everything the compositor reads, as plain pointers, so the module does
 // not depend on the layout of the machine model.
