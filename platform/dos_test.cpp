@@ -60,8 +60,15 @@ TEST_F(DosTest, PathsMapOntoTheDriveWithoutRegardToCase) {
   for (const auto& c : cases) EXPECT_EQ(Resolve(c.dos), root_ + c.host) << c.dos;
   EXPECT_EQ(Resolve("B:\\MENU.LB"), "<fail>");        // unmapped drive
   EXPECT_EQ(Resolve("A:\\NOPE\\MENU.LB"), "<fail>");  // a folder on the way is missing
+  EXPECT_EQ(Resolve("A:\\MENU.LB\\X"), "<fail>");  // a file is no folder
   char small[8];
   EXPECT_FALSE(ResolveDosPath(m_->dos, "A:\\MENU.LB", small, sizeof small));
+}
+
+TEST_F(DosTest, NamesDifferingOnlyInCaseChooseTheSameFileEveryTime) {
+  std::ofstream(root_ + "/Menu.Lb", std::ios::binary) << "second";
+  EXPECT_EQ(Resolve("A:\\menu.lb"), root_ + "/menu.lb");  // the exact spelling
+  EXPECT_EQ(Resolve("A:\\MENU.LB"), root_ + "/Menu.Lb");  // else the first in byte order
 }
 
 TEST_F(DosTest, RelativeNamesLandInTheCurrentDirectory) {
@@ -89,6 +96,11 @@ TEST_F(DosTest, ReadWriteSeekAndTheEndOfFile) {
   EXPECT_EQ(pos, 3u);
   EXPECT_EQ(DosRead(*m_, h, buf, sizeof buf), 2);
   EXPECT_EQ(DosWrite(*m_, h, "x", 1), -1);  // opened for reading
+  EXPECT_FALSE(DosSeek(*m_, h, -1, 0, &pos));
+  EXPECT_FALSE(DosSeek(*m_, h, 0, 3, &pos));
+  EXPECT_FALSE(DosSeek(*m_, h, -10, 1, &pos));
+  EXPECT_TRUE(DosSeek(*m_, h, 0, 1, &pos));
+  EXPECT_EQ(pos, 5u);
   EXPECT_TRUE(DosClose(*m_, h));
   EXPECT_FALSE(DosClose(*m_, h));
   EXPECT_EQ(DosRead(*m_, h, buf, 1), -1);
@@ -161,6 +173,13 @@ TEST_F(DosTest, FaultInjectionFailsExactlyTheNthCall) {
     EXPECT_EQ(e.exitCode, 137);
   }
   EXPECT_EQ(m_->dos.faults.calls[static_cast<int>(DosOp::Read)], 2u);
+  // A close made to fail still gives the handle back.
+  m_->dos.faults = DosFaults{};
+  m_->dos.faults.op = DosOp::Close;
+  m_->dos.faults.at = 1;
+  EXPECT_FALSE(DosClose(*m_, a));
+  EXPECT_EQ(DosRead(*m_, a, buf, 1), -1);
+  EXPECT_TRUE(DosClose(*m_, c));
 }
 
 TEST(DosInitTest, TailEnvironmentAndClock) {
