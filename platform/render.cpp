@@ -122,6 +122,16 @@ bool WriteScreenPng(const Machine& m, const char* path) {
   return false;
 }
 
+bool WriteRgbPng(const uint8_t* rgb, const char* path) {
+  const RenderModuleApi* api = Module();
+  if (api == nullptr) return false;
+  const char* why = nullptr;
+  if (api->writeRgbPng(rgb, path, &why)) return true;
+  RenderLoader& l = Loader();
+  std::snprintf(l.failure, sizeof l.failure, "%s", why != nullptr ? why : "cannot write the PNG");
+  return false;
+}
+
 const char* RenderFailure() { return Loader().failure; }
 
 void DrawPointer(const MouseDriver& mouse, uint8_t* rgb) {

@@ -27,6 +27,9 @@ bool WriteScreenPng(const Machine& m, const char* path);
 // Why the last ComposeScreen or WriteScreenPng failed, one line of text
 // ("" after a success).
 const char* RenderFailure();
+// Writes an already composed 640 x 400 RGB screen (for instance with the
+// pointer drawn over it) as WriteScreenPng does.
+bool WriteRgbPng(const uint8_t* rgb, const char* path);
 
 // Draws the mouse pointer from the driver's AND and XOR masks onto a
 // composed 640 x 400 RGB screen, when a driver is present and the pointer is
@@ -55,7 +58,7 @@ struct ScreenView {
 
 ScreenView MakeScreenView(const Machine& m, bool blinkOn);
 
-inline constexpr int kRenderAbi = 1;
+inline constexpr int kRenderAbi = 2;
 
 struct RenderModuleApi {
   int abi;  // kRenderAbi
@@ -63,6 +66,7 @@ struct RenderModuleApi {
   bool (*open)(const char** failure);
   bool (*compose)(const ScreenView* view, uint8_t* rgb);
   bool (*writePng)(const ScreenView* view, const char* path, const char** failure);
+  bool (*writeRgbPng)(const uint8_t* rgb, const char* path, const char** failure);
 };
 
 // The module's one exported symbol.

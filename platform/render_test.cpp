@@ -292,6 +292,11 @@ TEST_F(RenderTest, PngIsDeterministicAndDecodesToTheComposedScreen) {
   ASSERT_TRUE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr)) << image.message;
   Compose(true);
   EXPECT_TRUE(decoded == rgb) << "decoded PNG differs from the composed screen";
+  // A screen composed by the caller is written byte for byte the same.
+  const std::string c = std::string(dir) + "/c.png";
+  ASSERT_TRUE(WriteRgbPng(rgb.data(), c.c_str())) << RenderFailure();
+  EXPECT_EQ(ReadFile(c), bytesA);
+  std::remove(c.c_str());
   // No temporary file is left beside the picture.
   struct stat st;
   EXPECT_NE(stat((a + ".part").c_str(), &st), 0);
