@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "platform/machine.h"
@@ -69,6 +71,22 @@ TEST_F(DosTest, NamesDifferingOnlyInCaseChooseTheSameFileEveryTime) {
   std::ofstream(root_ + "/Menu.Lb", std::ios::binary) << "second";
   EXPECT_EQ(Resolve("A:\\menu.lb"), root_ + "/menu.lb");  // the exact spelling
   EXPECT_EQ(Resolve("A:\\MENU.LB"), root_ + "/Menu.Lb");  // else the first in byte order
+}
+
+TEST_F(DosTest, NoPathEverLeavesTheDrive) {
+  std::mt19937 rng(7);
+  const char parts[][6] = {"..", ".", "SUB", "sub", "\\", "/", "X", "\x95\x5C", "\x82", "A:", "..\\"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string path = "A:";
+    int n = 1 + static_cast<int>(rng() % 8);
+    for (int k = 0; k < n; ++k) path += (rng() % 5 == 0) ? std::string(1, static_cast<char>(rng() % 255 + 1))
+                                                          : std::string(parts[rng() % std::size(parts)]);
+    char out[kHostPath];
+    if (!ResolveDosPath(m_->dos, path.c_str(), out, sizeof out)) continue;
+    ASSERT_EQ(std::string(out).compare(0, root_.size(), root_), 0) << path;
+    ASSERT_TRUE(out[root_.size()] == '\0' || out[root_.size()] == '/') << path;
+    ASSERT_EQ(std::string(out).find("/../"), std::string::npos) << path;
+  }
 }
 
 TEST_F(DosTest, RelativeNamesLandInTheCurrentDirectory) {
