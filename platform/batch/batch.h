@@ -47,6 +47,7 @@ struct BatchState {
   // programs expect; inherited host variables are left as the host has them.
   char sjisNames[kSjisNames][kSjisName];
   int lastStatus;         // exit status of the last command
+  bool interrupted;       // Ctrl+C ended the batch
 };
 
 // --- set-up (setup.cpp) ---
@@ -117,6 +118,11 @@ bool FindNoCase(const char* dir, const char* name, char* out, size_t cap);
 // default action while this process ignores it. Returns the exit status,
 // 128 + signal when it was killed, -1 when it could not be started.
 int SpawnWait(const char* path, char* const argv[]);
+// Ctrl+C while no child runs ends the batch, as answering "Y" to DOS's
+// "Terminate batch job" did; a batch that only transfers to itself can then
+// still be stopped.
+void InstallBreakHandler();
+bool TakeBreak();  // whether a Ctrl+C came since the last call; clears it
 
 // The version of this build.
 const char* BatchVersion();

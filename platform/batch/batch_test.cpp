@@ -180,6 +180,25 @@ wc -c <%P%
   EXPECT_FALSE(Exists(drive + "/OUT.TXT")) << "a line naming an unmapped drive does not run";
 }
 
+TEST_F(Batch, EditorItemOpensTheLibraryOrThePageFile) {
+  // The editor item of the bundled libraries, as the program writes it into
+  // the run batch: "+0" became the selected item's line number and a blank,
+  // and a page edit appends the page file's path.
+  WriteAll(drive + "/menu.lb", "library");
+  WriteAll(root + "/editor", "#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done; echo\n");
+  chmod((root + "/editor").c_str(), 0755);
+  env["EDITOR"] = root + "/editor";
+  Bat("QK.BAT", R"(@ECHO OFF
+SET QKLIB=A:\MENU.LB
+sh -c 'exec ${EDITOR:-vi} "$1" "${2:-$0}"' %QKLIB% +00057 
+SET QKPG??=A:\TOOLS.LB
+sh -c 'exec ${EDITOR:-vi} "$1" "${2:-$0}"' %QKLIB% +00057 %QKPG??%
+)");
+  QkRun r = Qk();
+  EXPECT_EQ(r.out, "[+00057][" + drive + "/menu.lb]\n[+00057][" + drive + "/TOOLS.LB]\n");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST_F(Batch, ShiftJisTextLeavesAsUtf8) {
   env["HOST_UTF8"] = "ホスト";
   Bat("QK.BAT", "@ECHO OFF\nECHO 日本語のﾃｷｽﾄ\nprintf '%%s\\n' 表示 %HOST_UTF8%\nSET SJ=漢字\nECHO %SJ%\n");
@@ -239,6 +258,16 @@ TEST_F(Batch, CtrlCStopsTheCommandNotTheBatch) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "after sleep\n");
+}
+
+TEST_F(Batch, CtrlCEndsABatchThatRunsNoCommand) {
+  Bat("QK.BAT", "@ECHO OFF\nQK\n");  // transfers to itself for ever
+  pid_t pid = Start({});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(-pid, SIGINT);
+  QkRun r = Wait(pid);
+  EXPECT_EQ(r.status, 130);
+  EXPECT_NE(r.err.find("Batch job terminated"), std::string::npos) << r.err;
 }
 
 TEST_F(Batch, OptionsAndBadArguments) {
