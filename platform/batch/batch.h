@@ -96,8 +96,6 @@ void ExecuteLine(BatchState& st, BatchLine& line, bool call);
 bool HostPathOfDos(const BatchState& st, const char* dos, char* out, size_t cap);
 // Whether `s` begins with a drive letter, ":" and "\".
 bool IsDrivePath(const uint8_t* s, size_t n);
-// A drive-qualified word on a drive without a folder.
-bool IsUnmappedDrive(const BatchState& st, const uint8_t* s, size_t n);
 // The batch file a command word names: NAME or NAME.BAT in the current
 // directory or the batch directory, or a DOS or host path to one, found
 // without regard to case. False when the word names no batch file.
