@@ -222,7 +222,7 @@ void MoveTo(Enc& e, int row, int col) {
     OutNum(e.out, static_cast<unsigned>(col + 1));
     OutPut(e.out, "G", 1);
   } else {
-    OutNum(e.out, static_cast<unsigned>(row + 1));
+    if (row > 0 || col > 0) OutNum(e.out, static_cast<unsigned>(row + 1));
     if (col > 0) {
       OutPut(e.out, ";", 1);
       OutNum(e.out, static_cast<unsigned>(col + 1));
