@@ -48,13 +48,21 @@ class TtyEndToEnd : public ::testing::Test {
     std::string tmpl = ::testing::TempDir() + "qkttyXXXXXX";
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
-    tmux_ = "tmux -S " + Quote(dir_ + "/sock") + " -f /dev/null ";
+    NewServer();
+  }
+
+  // A server of our own; each run gets a fresh socket, so a server still
+  // shutting down is never asked for a session.
+  void NewServer() {
+    ++servers_;
+    tmux_ = "tmux -S " + Quote(dir_ + "/sock" + std::to_string(servers_)) + " -f /dev/null ";
   }
 
   // Ends the session and forgets what the last run recorded.
   void Stop() {
     std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str());
     for (const char* f : {"/before", "/after", "/code", "/pid"}) std::remove((dir_ + f).c_str());
+    NewServer();
   }
 
   void TearDown() override {
@@ -106,6 +114,7 @@ class TtyEndToEnd : public ::testing::Test {
   int Code() { return std::atoi(Slurp(dir_ + "/code").c_str()); }
 
   std::string dir_, tmux_;
+  int servers_ = 0;
 };
 
 // Whatever screen the pass shows first (without a library, the library
