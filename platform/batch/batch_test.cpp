@@ -80,6 +80,16 @@ cls
   EXPECT_EQ(rest.find("\x1b["), std::string::npos) << "CLS writes nothing into a file";
 }
 
+TEST_F(Batch, QkExeRunsThisBuildsProgramWithItsWords) {
+  FakeExe("printf '[%s]' \"$@\"; echo\n");
+  Bat("QK.BAT", "@ECHO OFF\nqk_exe A:\\MENU.LB  two\nQK_EXE\nQk_Exe %1\n");
+  QkRun r = Qk({"ａｂ"});
+  // Words reach the program as the batch spells them: DOS paths and
+  // Shift-JIS stay, as DOS programs expect.
+  EXPECT_EQ(r.out, "[A:\\MENU.LB][two]\n[]\n[" + Dos("ａｂ") + "]\n");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST_F(Batch, CdTakesDosAndHostPaths) {
   mkdir((drive + "/Work").c_str(), 0755);
   mkdir((drive + "/Work/Deep").c_str(), 0755);
