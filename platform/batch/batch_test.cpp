@@ -178,6 +178,7 @@ printf '%%s|%%s\n' A:\docs\new.txt x=A:\DOCS
 printf '%%s\n' >B:\OUT.TXT C:\UNMAPPED
 printf '%%s\n' A:\DOCS;printf '[%%s]\n' b:\qk.bat
 printf '<%%s>' 'A:\DOCS\NOTE.TXT' "A:\DOCS" \A:\DOCS;echo
+printf '%%s\n' A:\NEW\..\..\..\ETC\X
 ECHO A:\DOCS stays as typed in ECHO
 SET P=A:\DOCS\NOTE.TXT
 wc -c <%P%
@@ -186,7 +187,7 @@ wc -c <%P%
   QkRun r = Qk();
   EXPECT_EQ(r.out,
             "note text\n" + spaced + "/Docs/new.txt|x=" + spaced + "/Docs\n" + spaced + "/Docs\n[" +
-                drive + "/QK.BAT]\n<" + spaced + "/Docs/Note.txt><" + spaced + "/Docs><A:DOCS>\nA:\\DOCS stays as typed in ECHO\n10\n");
+                drive + "/QK.BAT]\n<" + spaced + "/Docs/Note.txt><" + spaced + "/Docs><A:DOCS>\n" + spaced + "/ETC/X\nA:\\DOCS stays as typed in ECHO\n10\n");
   EXPECT_NE(r.err.find("Invalid drive specification"), std::string::npos) << r.err;
   EXPECT_FALSE(Exists(drive + "/OUT.TXT")) << "a line naming an unmapped drive does not run";
 }
