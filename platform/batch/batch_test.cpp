@@ -1,4 +1,5 @@
 // The batch processor from outside: the real qk over batch files on drive A.
+#include "platform/batch/batch.h"
 #include "platform/batch/test_fixture.h"
 
 namespace qk::test {
@@ -220,9 +221,10 @@ TEST_F(Batch, ShiftJisTextLeavesAsUtf8) {
 }
 
 TEST_F(Batch, FailuresAreReportedAndTheBatchGoesOn) {
+  env["BIG"] = std::string(kBatchExpanded, 'b');  // too long once expanded
   std::string longLine = "ECHO " + std::string(123, 'x');  // 128 characters
   Bat("QK.BAT", "@ECHO OFF\nfalse\nECHO after false\nno_such_command_here\nECHO after unknown\n"
-                "A:\\NOBATCH\nECHO after missing batch\nZ:\\QK\nECHO after unmapped\n" +
+                "A:\\NOBATCH\nECHO after missing batch\nECHO %BIG%\nZ:\\QK\nECHO after unmapped\n" +
                     longLine + "\nECHO " + std::string(122, 'y') + "\nECHO last\x1a" + "ECHO after end mark\n");
   QkRun r = Qk();
   EXPECT_EQ(r.status, 0);
