@@ -218,9 +218,13 @@ TEST_F(TtyEndToEnd, FirstFrameIsTheHeadlessScreenAndEscLeavesTheTerminalAsItWas)
   std::vector<std::string> want = Lines(Slurp(dir_ + "/snap/first.txt"));
   ASSERT_FALSE(want.empty());
   Start(env);
-  std::string mark = want.back().substr(want.back().find_first_not_of(' '));
-  mark = mark.substr(0, mark.find_first_of("0123456789"));  // no clock digits in it
-  ASSERT_FALSE(mark.empty());
+  std::string mark;  // some text of the screen without digits (the clock's run)
+  for (auto r = want.rbegin(); r != want.rend() && mark.size() < 3; ++r) {
+    size_t from = r->find_first_not_of(' ');
+    if (from == std::string::npos) continue;
+    mark = r->substr(from, r->find_first_of("0123456789", from) - from);
+  }
+  ASSERT_GE(mark.size(), 3u);
   ASSERT_TRUE(WaitFor(mark)) << Capture();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::vector<std::string> got = Lines(Capture());
