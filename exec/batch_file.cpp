@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "platform/dos.h"
+#include "platform/sjis.h"
 
 namespace qk {
 
@@ -43,6 +44,13 @@ bool LabelIsFileName(const char* name) {
   int base = len;  // the part before the first '.', which DOS matches against its devices
   for (int i = 0; i < len; ++i) {
     char c = name[i];
+    // The second byte of a two-byte character may be 5Ch; it names a
+    // character there, not a folder.
+    if (IsSjisLead(static_cast<uint8_t>(c)) && i + 1 < len) {
+      onlyDots = false;
+      ++i;
+      continue;
+    }
     if (c == '\\' || c == '/' || c == ':') return false;
     if (c != '.') onlyDots = false;
     if (c == '.' && base == len) base = i;

@@ -116,6 +116,9 @@ void WaitKeyOrButton(Program& p) {
       MouseRead(p.m, &x, &y, &buttons);
       if (buttons & 3) return;
     }
+    // Without a host nothing can ever arrive (an in-process run that has
+    // used up its input).
+    if (!p.m.host.poll) return;
   }
 }
 
