@@ -37,7 +37,7 @@ template <size_t N>
 std::string S(const SjisText<N>& t) { return std::string(reinterpret_cast<const char*>(t.bytes), t.len); }
 
 class ExecTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     char tmpl[] = "/tmp/qkexec.XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
