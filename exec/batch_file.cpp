@@ -1,5 +1,7 @@
 #include "exec/batch_file.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "app/program.h"
@@ -62,6 +64,21 @@ bool LabelIsFileName(const char* name) {
   if (base == 4 && (SameUpper(name, 3, "COM") || SameUpper(name, 3, "LPT")) && name[3] >= '1' && name[3] <= '9')
     return false;
   return true;
+}
+
+namespace {
+
+bool SameFile(const Dos& d, const char* a, const char* b) {
+  if (a[0] == 0 || b[0] == 0) return false;
+  if (strcasecmp(a, b) == 0) return true;
+  char ha[kHostPath], hb[kHostPath];
+  return ResolveDosPath(d, a, ha, sizeof ha) && ResolveDosPath(d, b, hb, sizeof hb) && std::strcmp(ha, hb) == 0;
+}
+
+}  // namespace
+
+bool NamesProtectedFile(Program& p, const char* path) {
+  return SameFile(p.m.dos, path, p.paths.launcherPath) || (p.paths.libPathLen > 0 && SameFile(p.m.dos, path, p.paths.libPath));
 }
 
 }  // namespace qk

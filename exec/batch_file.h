@@ -34,4 +34,8 @@ void WriteSetLibLine(Program& p, uint16_t handle);
 // A label that fails is treated as a file that cannot be created.
 bool LabelIsFileName(const char* name);
 
+// True when the DOS path names the open library or the launcher batch: a
+// file made from a label must never empty either of them.
+bool NamesProtectedFile(Program& p, const char* path);
+
 }  // namespace qk

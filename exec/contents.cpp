@@ -82,13 +82,15 @@ void ShowViewPrompt(Program& p, int index) {
   DosPutString(p.m, kViewPromptTail.bytes, static_cast<int>(kViewPromptTail.len));
 }
 
-// The export goes to the current directory under the label alone. A write
-// that fails leaves no file behind: a half-written batch that looks complete
-// would run part of the item.
+// The export goes to the current directory under the label alone; when that
+// directory holds the library or the launcher batch, a label of that name is
+// refused rather than overwriting the file in use. A write that fails leaves
+// no file behind: a half-written batch that looks complete would run part of
+// the item.
 bool ExportItem(Program& p, int index) {
   ItemName(p, index);
   FindItemLine(p, p.exec.itemName);
-  if (!LabelIsFileName(p.exec.itemName)) return false;
+  if (!LabelIsFileName(p.exec.itemName) || NamesProtectedFile(p, p.exec.itemName)) return false;
   uint16_t h = DosCreate(p.m, p.exec.itemName, 0x20);
   if (h == 0) return false;
   p.exec.writeFailed = false;

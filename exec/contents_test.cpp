@@ -168,6 +168,21 @@ TEST_F(ExportTest, NamesThatAreNoFilesAndFailedWrites) {
   EXPECT_FALSE(Exists(Host("WORK/001.BAT")));
 }
 
+TEST_F(ExportTest, FilesInUseAreNeverOverwritten) {
+  // The current directory holds the library; then the batch directory.
+  ASSERT_EQ(chdir(root.c_str()), 0);
+  UseLibrary(kRecord + "/menu.lb T\r\nDIR\r\n\x1a");
+  std::string library = Slurp(Host("MENU.LB"));
+  EXPECT_FALSE(ExportItem(*p, 0));
+  EXPECT_EQ(Slurp(Host("MENU.LB")), library);
+
+  ASSERT_EQ(chdir((root + "/TMP").c_str()), 0);
+  std::ofstream(Host("TMP/QK.BAT"), std::ios::binary) << "launcher";
+  UseLibrary(kRecord + "/QK.BAT T\r\nDIR\r\n\x1a");
+  EXPECT_FALSE(ExportItem(*p, 0));
+  EXPECT_EQ(Slurp(Host("TMP/QK.BAT")), "launcher");
+}
+
 TEST_F(ContentsTest, WaitEndsOnAKeyOrAButton) {
   PushKey(0x34, ' ');
   PushKey(0x35, 0);

@@ -90,9 +90,7 @@ bool BuildTempPath(Program& p) {
   if (dirLen < 0 || dirLen + nameLen >= kPathBuf) return false;
   std::memcpy(e.tempPath, p.paths.batchDir, static_cast<size_t>(dirLen));
   std::memcpy(e.tempPath + dirLen, e.itemName, static_cast<size_t>(nameLen) + 1);
-  if (strcasecmp(e.tempPath, p.paths.launcherPath) == 0) return false;
-  if (p.paths.libPathLen > 0 && strcasecmp(e.tempPath, p.paths.libPath) == 0) return false;
-  return true;
+  return !NamesProtectedFile(p, e.tempPath);
 }
 
 void WriteLineNumber(Program& p, uint16_t h) {
