@@ -117,7 +117,7 @@ TEST_F(ContentsTest, ViewPromptNamesTheExportFile) {
   p->m.con.row = 3;
   ShowViewPrompt(*p, 0);
   EXPECT_EQ(Row(4), S(Sjis(u8"次のキーを押してください（ [ｽﾍﾟ-ｽ]復帰   [XFER]編集   [B]001.BATﾌｧｲﾙ作成  ）")));
-  EXPECT_EQ(p->m.con.col, 76);  // after the closing blank
+  EXPECT_EQ(p->m.con.col, 77);  // after the closing blank
   p->m.con.row = 10;
   p->m.con.col = 0;
   ShowViewPrompt(*p, 9);

@@ -210,10 +210,15 @@ TEST_F(RunBatchTest, TemporaryPathMustFitItsBuffer) {
 
 TEST_F(RunBatchTest, FailedWriteIsNoSuccess) {
   UseLibrary(kRecord + "/001 T\r\nDIR\r\nVER\r\n\x1a");
+  uint32_t& writes = p->m.dos.faults.calls[static_cast<int>(DosOp::Write)];
+  uint32_t before = writes;
+  ASSERT_TRUE(Run(0));
+  uint32_t perRun = writes - before;
   std::ofstream(Host("TMP/QK$.BAT"), std::ios::binary) << "old";
-  for (uint32_t nth : {1u, 4u, 6u}) {
+  // The first line, the last body line, the call of the launcher.
+  for (uint32_t nth : {1u, perRun - 1, perRun}) {
     p->m.dos.faults.op = DosOp::Write;
-    p->m.dos.faults.at = p->m.dos.faults.calls[static_cast<int>(DosOp::Write)] + nth;
+    p->m.dos.faults.at = writes + nth;
     EXPECT_FALSE(Run(0)) << nth;
     EXPECT_FALSE(Exists(Host("TMP/001")));
     EXPECT_EQ(RunBatch(), "old");
