@@ -20,6 +20,7 @@ class ContentsTest : public ExecTest {
  public:
   void SetUp() override {
     ExecTest::SetUp();
+    if (IsSkipped()) return;
     p->m.con.fkeyRowShown = false;
   }
   // Keys for the pauses: each one a pause took.
@@ -128,15 +129,18 @@ class ExportTest : public ContentsTest {
  public:
   void SetUp() override {
     ContentsTest::SetUp();
+    if (IsSkipped()) return;
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(std::system(("mkdir -p " + root + "/WORK").c_str()), 0);
     ASSERT_EQ(chdir((root + "/WORK").c_str()), 0);
   }
   void TearDown() override {
-    ASSERT_EQ(chdir(cwd), 0);
+    if (cwd[0]) {
+      ASSERT_EQ(chdir(cwd), 0);
+    }
     ContentsTest::TearDown();
   }
-  char cwd[4096];
+  char cwd[4096] = {};
 };
 
 TEST_F(ExportTest, BodyLinesOnlyIntoTheCurrentDirectory) {
