@@ -170,7 +170,7 @@ int RunLauncher(BatchState& st, int argc, const char* const* argv) {
       return 1;
     }
     if (!IsFile(path)) {
-      BatchMessage("Batch file missing", path);
+      BatchMessage("Batch file missing (the menu program wrote none)", path);
       return 1;
     }
     start = kLauncherLine4;
