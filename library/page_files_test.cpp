@@ -30,7 +30,7 @@ TEST(PageLines, Names) {
       {"*TOOLS12", "TOOLS12"},
       {"*TOOLS123456", "TOOLS12"},
       {"*\x83\x41\x83\x42\x83\x43\x83\x44", "\x83\x41\x83\x42\x83\x43 "},  // a lead byte in place 7
-      {"*ABCDE\x82\xA0", "ABCDE\x82 "},                                   // a two-byte character in places 6 and 7
+      {"*ABCDE\x82\x9F", "ABCDE\x82 "},                                   // a two-byte character in places 6 and 7
       {"*ABCDE\x83\x41", "ABCDE\x83\x41"},                                // its second byte in the single-byte range
       {"*ABCDEF\xB1", "ABCDEF\xB1"},                                      // half-width katakana is one byte
       {"*ABCDEF\t", "ABCDEF "},
