@@ -1,16 +1,169 @@
-// Placeholder definitions; each is replaced by the real one.
+// The life of one pass: start-up in its fixed order, and every way it ends.
 #include "app/lifecycle.h"
+
+#include <cstring>
+
+#include "app/clock.h"
+#include "app/console_seq.h"
+#include "app/main_loop.h"
+#include "app/mouse.h"
 #include "app/program.h"
+#include "exec/contents.h"
+#include "exec/launcher.h"
+#include "exec/run_batch.h"
+#include "library/loader.h"
+#include "library/page_files.h"
+#include "library/selection_env.h"
+#include "screen/menu_text.h"
+#include "screen/panels.h"
 
 namespace qk {
 
-[[noreturn]] void StartUp(Program&) { throw PassEnd{1}; }
-[[noreturn]] void QuitMenu(Program&) { throw PassEnd{1}; }
-[[noreturn]] void ErrorExit(Program&, Message) { throw PassEnd{1}; }
-void FinishRun(Program&) {}
-void RestoreConsole(Program&) {}
-[[noreturn]] void Shutdown(Program&) { throw PassEnd{1}; }
-void ConsoleText(Program&, const uint8_t*, int) {}
-void ConsoleText(Program&, const char*) {}
+void ConsoleText(Program& p, const uint8_t* s, int len) { DosPutString(p.m, s, len); }
+
+void ConsoleText(Program& p, const char* ascii) {
+  DosPutString(p.m, reinterpret_cast<const uint8_t*>(ascii), static_cast<int>(std::strlen(ascii)));
+}
+
+void StartUp(Program& p) {
+  // 1. The environment and the command tail are already in the DOS model.
+  DisableBreakKeys(p);                       // 2
+  DosFlushKeys(p.m);                         // 3
+  ConsoleText(p, kClearScreen);
+  StartClock(p);                             // 4
+  InitGraphics(p);                           // 5
+  TakePathsFromEnv(p);                       // 6
+  if (!WriteLauncher(p, nullptr, 0))         // 7
+    ErrorExit(p, Msg(kMsgCreateError));
+  ApplyCommandLine(p);                       // 8
+  OpenLibrary(p);                            // 9
+  p.life.libraryOpen = true;
+  LoadLibrary(p);                            // 10
+  TakeFileSize(p);
+  IndexLibrary(p);
+  p.clock.idleLimit = p.settings.idleLimit;
+  p.ptr.mouseInUse = p.settings.mouseUse;
+  ApplyResumeRecord(p);
+  DerivePageDirectory(p);
+  PrepareGraphics(p);                        // 11
+  DrawLabelButtons(p);
+  DrawTitleBands(p);
+  DrawPageButtons(p);
+  SetUpMouse(p);                             // 12
+  p.disp.customising = false;                // 13
+  RedrawMenuText(p);
+  DrawItemRows(p);
+  MainLoop(p);
+}
+
+namespace {
+
+// Steps 2 and 3 of the error exit: the message on a cleared screen, then the
+// prompt and one key.
+void ShowMessage(Program& p, Message msg) {
+  ConsoleText(p, "\a\r\n");
+  ConsoleText(p, msg.text, msg.len);
+  ConsoleText(p, kCrLf);
+}
+
+void PromptAndWait(Program& p) {
+  if (p.ptr.mouseInUse) MouseHide(p.m);
+  ClearBothPages(p);
+  ConsoleText(p, kCrLf);
+  ConsoleText(p, kPressAnyKey);
+  ConsoleText(p, "  ");
+  DosReadKeyNoEcho(p.m);
+}
+
+[[noreturn]] void CommonEnd(Program& p) {
+  for (;;) {
+    p.life.exitCode = 1;
+    if (WriteEndBatch(p)) break;
+    // The end variant is the one file the loop cannot stop without: ask
+    // for a key and try again until the folder takes it.
+    ConsoleText(p, kCursorOn);
+    StopClock(p);
+    ConsoleText(p, kClearScreen);
+    ShowMessage(p, Msg(kMsgRunBatchNotCreated));
+    PromptAndWait(p);
+  }
+  RestoreConsole(p);
+  Shutdown(p);
+}
+
+}  // namespace
+
+void QuitMenu(Program& p) {
+  ConsoleText(p, kClearScreen);
+  if (p.life.libraryOpen && !WriteResumeRecord(p, p.lib.handle, 4)) ErrorExit(p, Msg(kMsgSeekError));
+  CommonEnd(p);
+}
+
+void ErrorExit(Program& p, Message msg) {
+  ConsoleText(p, kCursorOn);
+  StopClock(p);
+  ConsoleText(p, kClearScreen);
+  ShowMessage(p, msg);
+  PromptAndWait(p);
+  CommonEnd(p);
+}
+
+void FinishRun(Program& p) {
+  ConsoleText(p, kClearScreen);
+  if (p.exec.highestParameter == 0) {
+    RestoreConsole(p);
+    Shutdown(p);
+  }
+  StopClock(p);
+  SetDisplayPage(p.m.gfx, 1);
+  DosFlushKeys(p.m);
+  ConsoleText(p, kCursorOn);
+  int listed = p.disp.directChoice ? p.disp.chosenIndex : p.sel.selectedIndex;
+  ListItem(p, listed, true);
+  int len = AskParameters(p);
+  p.disp.directChoice = false;
+  if (len == 0) {
+    ConsoleText(p, kClearScreen);
+    ConsoleText(p, kCursorOff);
+    SetDisplayPage(p.m.gfx, 0);
+    RestartClock(p);
+    // The RETURN that answered the prompt is activity: without this a
+    // time-out item that asks for parameters would come straight back.
+    ResetIdle(p);
+    p.exec.highestParameter = 0;
+    RedrawAfterEmptyPrompt(p);
+    return;
+  }
+  ConsoleText(p, kClearScreen);
+  ClearBothPages(p);
+  ConsoleText(p, kWhiteText);
+  if (!WriteLauncher(p, p.exec.paramText, len)) ErrorExit(p, Msg(kMsgCreateError));
+  RestoreConsole(p);
+  Shutdown(p);
+}
+
+void RestoreConsole(Program& p) {
+  ConsoleText(p, kCursorOn);
+  ConsoleText(p, kFkeyRowOn);
+  ConsoleText(p, kClearScreen);
+  if (p.ptr.mouseInUse) MouseHide(p.m);
+  ClearBothPages(p);
+}
+
+void Shutdown(Program& p) {
+  RestoreBreakKeys(p);
+  StopClock(p);
+  if (p.life.handles[kLibraryHandle] == 0) p.life.handles[kLibraryHandle] = p.lib.handle;
+  for (int slot = 0; slot < kHandleSlots; ++slot) {
+    if (p.life.handles[slot] != 0) DosClose(p.m, p.life.handles[slot]);
+    p.life.handles[slot] = 0;
+  }
+  p.lib.handle = 0;
+  if (p.ptr.mouseInUse) MouseHide(p.m);
+  ClearBothPages(p);
+  RestoreTimerVector(p);
+  WaitRetrace(p.m);  // the last frame reaches the display before the end
+  throw PassEnd{p.life.exitCode};
+}
 
 }  // namespace qk

@@ -1,18 +1,272 @@
-// Placeholder definitions; each is replaced by the real one.
+// The menu's loop: pointer, SHIFT state and keys, polled in turn, each
+// turned into a move, another screen, a rewrite or a run.
 #include "app/main_loop.h"
+
+#include "app/clock.h"
+#include "app/console_seq.h"
+#include "app/keycodes.h"
+#include "app/lifecycle.h"
+#include "app/mouse.h"
 #include "app/program.h"
+#include "app/selection.h"
+#include "custom/customise.h"
+#include "exec/run_batch.h"
+#include "library/page_files.h"
+#include "library/rewrite.h"
+#include "screen/menu_text.h"
+#include "screen/panels.h"
 
 namespace qk {
 
-[[noreturn]] void MainLoop(Program&) { throw PassEnd{1}; }
-void RunSelected(Program&) {}
-void RunDirect(Program&, uint16_t) {}
-void RunInPage(Program&, int) {}
-[[noreturn]] void Renumber(Program&) { throw PassEnd{1}; }
-void ContentsView(Program&) {}
-void OpenCustomisationFromMenu(Program&) {}
-void FullRedraw(Program&) {}
-void RedrawAfterEmptyPrompt(Program&) {}
-void RedrawAfterContentsView(Program&) {}
+namespace {
+
+constexpr int kSectionP0 = 0;
+constexpr int kSectionP11 = 11;
+constexpr int kSectionP12 = 12;
+constexpr uint16_t kEditorItem = 200;
+constexpr uint16_t kTimeoutItem = 247;
+
+// Leaving the menu for console text: cursor shown, tick stopped, screen
+// cleared.
+void LeaveForConsole(Program& p) {
+  ConsoleText(p, kCursorOn);
+  StopClock(p);
+  ConsoleText(p, kClearScreen);
+}
+
+void WriteRunBatchOrExit(Program& p) {
+  if (!WriteRunBatch(p)) ErrorExit(p, Msg(kMsgBatchNotWritten));
+}
+
+// The page-edit keys: the editor item with the section's page file.
+void EditSection(Program& p, int section) { PageEdit(p, section); }
+
+int CurrentSection(const Program& p) { return SectionOfPage(p.sel.currentPage); }
+
+bool DispatchNormal(Program& p, KeyCode k) {
+  switch (k) {
+    case key::kEsc: QuitMenu(p);
+    case key::kReturn:
+      p.disp.labelColumnRun = true;
+      RunSelected(p);
+      return true;
+    case key::kSpace: ContentsView(p); return true;
+    case key::kXfer:
+      p.disp.editorMode = true;
+      RunDirect(p, kEditorItem);
+      return true;
+    case key::kSemicolon: EditSection(p, kSectionP0); return true;
+    case key::kComma: EditSection(p, kSectionP11); return true;
+    case key::kPeriod: EditSection(p, kSectionP12); return true;
+    case key::kSlash: EditSection(p, CurrentSection(p)); return true;
+    case key::kBs: OpenCustomisationFromMenu(p); return true;
+    case key::kClr: Renumber(p);
+    case key::kUp: DosFlushKeys(p.m); MoveUp(p); return true;
+    case key::kDown: DosFlushKeys(p.m); MoveDown(p); return true;
+    case key::kLeft: DosFlushKeys(p.m); PreviousPage(p); return true;
+    case key::kRight: DosFlushKeys(p.m); NextPage(p); return true;
+    default: break;
+  }
+  if (k >= key::kF1 && k <= key::kF10) {
+    GoToPage(p, k - key::kF1);
+    return true;
+  }
+  if (k >= 0x01 && k <= 0x0A) {
+    RunDirect(p, static_cast<uint16_t>(201 + k - 0x01));
+    return true;
+  }
+  for (int i = 0; i < 10; ++i)
+    if (k == key::kKeypadDigits[i]) {
+      RunDirect(p, static_cast<uint16_t>(211 + i));
+      return true;
+    }
+  for (int i = 0; i < 26; ++i)
+    if (k == key::kLetters[i]) {
+      RunDirect(p, static_cast<uint16_t>(221 + i));
+      return true;
+    }
+  return false;
+}
+
+[[noreturn]] void LoadSection(Program& p, int section) {
+  p.sel.currentRow = p.disp.savedRow;
+  ComputeIndex(p);
+  PageLoad(p, section);
+}
+
+void DispatchShift(Program& p, KeyCode k) {
+  if (k >= key::kShiftF1 && k <= key::kShiftF10) return RunInPage(p, 2 + k - key::kShiftF1);
+  if (k >= 0x01 && k <= 0x0A) return RunInPage(p, 12 + k - 0x01);
+  switch (k) {
+    case key::kSemicolon: LoadSection(p, kSectionP0);
+    case key::kComma: LoadSection(p, kSectionP11);
+    case key::kPeriod: LoadSection(p, kSectionP12);
+    case key::kSlash: LoadSection(p, CurrentSection(p));
+    default: break;
+  }
+}
+
+void ShowShiftOverlay(Program& p) {
+  p.disp.shiftOverlay = true;
+  for (int r = 2; r <= 21; ++r) {
+    p.disp.savedLabelCells[r - 2][0] = p.m.text.ch[CellIndex(1, r)];
+    p.disp.savedLabelCells[r - 2][1] = p.m.text.ch[CellIndex(2, r)];
+    PutCell(p.m.text, 1, r, r <= 11 ? 'f' : ' ');
+    PutCell(p.m.text, 2, r, r <= 10 ? 0xA5 : r == 11 ? '1' : ' ');
+  }
+  ShowShiftHelp(p);
+  p.disp.savedRow = p.sel.currentRow;
+  p.sel.markWithBar = true;
+  EraseMark(p);
+  p.sel.currentRow = 11;
+  ComputeIndex(p);
+  DrawMark(p);
+}
+
+void HideShiftOverlay(Program& p) {
+  p.disp.shiftOverlay = false;
+  p.sel.markWithBar = true;
+  p.sel.currentRow = 11;
+  EraseMark(p);
+  p.sel.currentRow = p.disp.savedRow;
+  ComputeIndex(p);
+  DrawMark(p);
+  for (int r = 2; r <= 21; ++r) {
+    PutCell(p.m.text, 1, r, p.disp.savedLabelCells[r - 2][0]);
+    PutCell(p.m.text, 2, r, p.disp.savedLabelCells[r - 2][1]);
+  }
+  ShowNormalHelp(p);
+}
+
+// The page-load buttons of row 23 while SHIFT is held.
+void ShiftPointer(Program& p) {
+  ReadPointer(p);
+  if (p.ptr.pointerButtons == 0) return;
+  int y = p.ptr.lastPointerY, x = p.ptr.pointerX;
+  if (y < 368 || y > 384) return;
+  if (x >= 74 && x <= 110) LoadSection(p, kSectionP0);
+  if (x >= 122 && x <= 158) LoadSection(p, kSectionP11);
+  if (x >= 178 && x <= 214) LoadSection(p, kSectionP12);
+  if (x >= 234 && x <= 278) LoadSection(p, CurrentSection(p));
+  WaitRelease(p);
+}
+
+void ShiftMode(Program& p) {
+  if (!p.disp.shiftOverlay) ShowShiftOverlay(p);
+  while (KbShiftState(p.m) & 1) {
+    ResetIdle(p);
+    if (KbKeyWaiting(p.m)) {
+      DispatchShift(p, KbReadKey(p.m));
+    } else if (p.ptr.mouseInUse) {
+      ShiftPointer(p);
+    }
+  }
+  HideShiftOverlay(p);
+}
+
+}  // namespace
+
+void MainLoop(Program& p) {
+  for (;;) {
+    ShowPageNumber(p);
+    if (p.ptr.mouseInUse) HandlePointer(p);
+    if (KbShiftState(p.m) & 1) {
+      ShiftMode(p);
+      continue;
+    }
+    if (!KbKeyWaiting(p.m)) {
+      p.disp.shiftOverlay = false;
+      if (p.clock.timeoutFlag) RunDirect(p, kTimeoutItem);
+      continue;
+    }
+    ResetIdle(p);
+    DispatchNormal(p, KbReadKey(p.m));
+  }
+}
+
+void RunSelected(Program& p) {
+  LeaveForConsole(p);
+  ItemName(p, p.sel.selectedIndex);
+  FindItemLine(p, p.exec.itemName);
+  WriteRunBatchOrExit(p);
+  FinishRun(p);
+}
+
+void RunDirect(Program& p, uint16_t code) {
+  p.disp.labelColumnRun = true;
+  const Selection kept = p.sel;
+  p.sel.selectedIndex = code;
+  p.disp.chosenIndex = code;
+  LeaveForConsole(p);
+  ItemName(p, code);
+  FindItemLine(p, p.exec.itemName);
+  p.sel = kept;
+  p.disp.directChoice = true;
+  WriteRunBatchOrExit(p);
+  FinishRun(p);
+}
+
+void RunInPage(Program& p, int row) {
+  p.disp.labelColumnRun = true;
+  p.sel.currentRow = row;
+  ComputeIndex(p);
+  p.disp.chosenIndex = static_cast<uint16_t>(p.sel.selectedIndex);
+  LeaveForConsole(p);
+  ItemName(p, p.sel.selectedIndex);
+  FindItemLine(p, p.exec.itemName);
+  p.sel.currentRow = 11;
+  p.sel.markWithBar = true;
+  EraseMark(p);
+  p.sel.currentRow = p.disp.savedRow;
+  ComputeIndex(p);
+  p.disp.directChoice = true;
+  WriteRunBatchOrExit(p);
+  FinishRun(p);
+}
+
+void Renumber(Program& p) {
+  uint8_t* img = p.lib.image;
+  const uint32_t end = p.lib.dataEnd;
+  int number = 0;
+  for (uint32_t i = 0; i + 1 < end && number < 200; ++i) {
+    if (img[i] == kEndMark) break;
+    if (img[i] != '\n' || img[i + 1] != '/') continue;
+    ++number;
+    // Three label places must lie before the line's end: a shorter line is
+    // left as it is rather than have its CR LF written over.
+    uint32_t at = i + 2;
+    bool room = at + 3 <= end;
+    for (uint32_t k = at; room && k < at + 3; ++k)
+      if (img[k] == '\r' || img[k] == '\n' || img[k] == kEndMark) room = false;
+    if (!room) continue;
+    img[at] = static_cast<uint8_t>('0' + number / 100);
+    img[at + 1] = static_cast<uint8_t>('0' + number / 10 % 10);
+    img[at + 2] = static_cast<uint8_t>('0' + number % 10);
+  }
+  LibraryRewrite(p);
+}
+
+
+void OpenCustomisationFromMenu(Program& p) { RunCustomisation(p); }
+
+void FullRedraw(Program& p) {
+  p.disp.customising = false;
+  RedrawMenuText(p);
+  DrawItemRows(p);
+}
+
+void RedrawAfterEmptyPrompt(Program& p) {
+  if (!(p.ptr.mouseInUse && !p.disp.labelColumnRun)) return FullRedraw(p);
+  p.ptr.listShown = true;
+  p.disp.customising = false;
+  for (int r = 2; r <= 21; ++r) {
+    FillAttr(p.m.text, 5, r, p.settings.attr[5], 75);
+    FillAttr(p.m.text, 0, r, p.settings.attr[4], 5);
+  }
+  p.sel.markWithBar = false;
+  DrawMark(p);
+  DrawFrameText(p);
+  DrawItemRows(p);
+}
 
 }  // namespace qk

@@ -1,15 +1,257 @@
-// Placeholder definitions; each is replaced by the real one.
+// The mouse on the menu. Clicks on the button rows act as the keys printed
+// on the buttons; resting in the label column previews an item, resting on
+// a page tab previews that page's titles.
 #include "app/mouse.h"
+
+#include "app/clock.h"
+#include "app/lifecycle.h"
+#include "app/main_loop.h"
 #include "app/program.h"
+#include "app/selection.h"
+#include "library/page_files.h"
+#include "screen/menu_text.h"
+#include "screen/panels.h"
 
 namespace qk {
 
-void SetUpMouse(Program&) {}
-void ReadPointer(Program&) {}
-void HandlePointer(Program&) {}
-void WaitRelease(Program&) {}
-void ShowPreview(Program&) {}
-void RestoreList(Program&) {}
-void PointerForRecord(Program&, int*, int*) {}
+namespace {
+
+// An arrow with its tip at the hot spot.
+constexpr uint16_t kPointerMasks[32] = {
+    0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F,
+    0x003F, 0x001F, 0x01FF, 0x10FF, 0x30FF, 0xF87F, 0xF87F, 0xFCFF,
+    0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
+    0x7F80, 0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000};
+
+int HexDigit(uint8_t b) {
+  int v = b - 0x30;
+  if (v >= 10) v -= 7;
+  return v;
+}
+
+int RecordField(const Program& p, int at) {
+  int v = 0;
+  for (int i = 0; i < 4; ++i) v = v * 16 + HexDigit(p.lib.image[at + i]);
+  return v;
+}
+
+constexpr int kTabEnds[9] = {59, 123, 187, 251, 318, 387, 451, 515, 579};
+
+int TabUnder(int x) {
+  for (int k = 0; k < 9; ++k)
+    if (x <= kTabEnds[k]) return k;
+  return 9;
+}
+
+void ShowTitlesOfCurrentPage(Program& p) {
+  if (p.ptr.shownTitlesPage == p.sel.currentPage) return;
+  DrawItemRows(p);
+  p.ptr.shownTitlesPage = p.sel.currentPage;
+}
+
+void ClickOnItemRow(Program& p, bool labelColumn) {
+  const int b = p.ptr.pointerButtons;
+  if (b & 2) {
+    EraseMark(p);
+    p.sel.currentRow = p.ptr.pointerRow;
+    ComputeIndex(p);
+    p.disp.labelColumnRun = !labelColumn;
+    RunSelected(p);
+    return;
+  }
+  if (!(b & 1)) return;
+  if (p.ptr.pointerRow == p.sel.currentRow) {
+    p.disp.labelColumnRun = !labelColumn;
+    RunSelected(p);
+    return;
+  }
+  // A drag: the selection follows the pointer, held inside the item rows.
+  MouseSetYRange(p.m, 32, 351);
+  do {
+    if (p.ptr.pointerRow != p.sel.currentRow && p.ptr.pointerRow >= 2 && p.ptr.pointerRow <= 21) {
+      EraseMark(p);
+      p.sel.currentRow = p.ptr.pointerRow;
+      ComputeIndex(p);
+      DrawMark(p);
+    }
+    ReadPointer(p);
+  } while (p.ptr.pointerButtons & 1);
+  MouseSetYRange(p.m, 32, 394);
+}
+
+void LowerButtonRow(Program& p) {
+  ShowTitlesOfCurrentPage(p);
+  bool acted = false;
+  if (p.ptr.pointerButtons) {
+    int x = p.ptr.pointerX;
+    if (x >= 10 && x <= 78) QuitMenu(p);
+    if (x >= 90 && x <= 174) {
+      ContentsView(p);
+      acted = true;
+    } else if (x >= 474 && x <= 550) {
+      RunSelected(p);
+      acted = true;
+    } else if (x >= 562 && x <= 638) {
+      p.disp.editorMode = true;
+      RunDirect(p, 200);
+      acted = true;
+    } else {
+      WaitRelease(p);
+    }
+  }
+  if (!acted && !p.ptr.listShown) {
+    RestoreList(p);
+    p.ptr.listShown = true;
+  }
+}
+
+void UpperButtonRow(Program& p) {
+  ShowTitlesOfCurrentPage(p);
+  if (!p.ptr.pointerButtons) return;
+  int x = p.ptr.pointerX;
+  if (x >= 74 && x <= 110) return PageEdit(p, 0);
+  if (x >= 122 && x <= 158) return PageEdit(p, 11);
+  if (x >= 178 && x <= 214) return PageEdit(p, 12);
+  if (x >= 234 && x <= 278) return PageEdit(p, SectionOfPage(p.sel.currentPage));
+  if (x >= 498 && x <= 558) return OpenCustomisationFromMenu(p);
+  if (x >= 570 && x <= 638) Renumber(p);
+  WaitRelease(p);
+}
+
+void TabRow(Program& p) {
+  int tab = TabUnder(p.ptr.pointerX);
+  p.sel.previousPage = p.sel.currentPage;
+  if (p.ptr.pointerButtons) {
+    if (tab != p.sel.currentPage) {
+      p.sel.markWithBar = true;
+      EraseMark(p);
+      p.sel.currentPage = tab;
+      p.sel.selectedIndex = 20 * tab;
+      p.sel.currentRow = 2;
+      DrawMark(p);
+      ShowPageTabs(p);
+    }
+    WaitRelease(p);
+    return;
+  }
+  if (p.ptr.shownTitlesPage == tab) return;
+  int page = p.sel.currentPage;
+  p.sel.currentPage = tab;
+  DrawItemRows(p);
+  p.sel.currentPage = page;
+  p.ptr.shownTitlesPage = tab;
+}
+
+}  // namespace
+
+void SetUpMouse(Program& p) {
+  int buttons = 0;
+  if (!MouseReset(p.m, &buttons) || buttons == 0) p.ptr.mouseInUse = 0;
+  p.ptr.listShown = true;
+  p.ptr.shownTitlesPage = -1;
+  if (!p.ptr.mouseInUse) return;
+  MouseReset(p.m, &buttons);
+  MouseSetShape(p.m, 0, 0, kPointerMasks);
+  MouseFF(p.m, 0x0F);
+  MouseSetXRange(p.m, 0, 632);
+  MouseSetYRange(p.m, 32, 394);
+  MouseSetPos(p.m, RecordField(p, 4), RecordField(p, 8));
+}
+
+void ReadPointer(Program& p) {
+  int x, y, b;
+  MouseRead(p.m, &x, &y, &b);
+  p.ptr.pointerX = x;
+  p.ptr.pointerRow = y / 16;
+  p.ptr.pointerButtons = b;
+  if (x != p.ptr.lastPointerX || y != p.ptr.lastPointerY) ResetIdle(p);
+  p.ptr.lastPointerX = x;
+  p.ptr.lastPointerY = y;
+}
+
+void WaitRelease(Program& p) {
+  do ReadPointer(p);
+  while (p.ptr.pointerButtons != 0);
+}
+
+void HandlePointer(Program& p) {
+  ReadPointer(p);
+  const int row = p.ptr.pointerRow;
+  if (row == 22) return LowerButtonRow(p);
+  if (row == 23) return UpperButtonRow(p);
+  if (row == 24) return TabRow(p);
+  if (row < 2 || row > 21) return;
+  if (p.ptr.pointerX <= 40) {
+    if (p.ptr.listShown) {
+      RestoreTitleBand(p);
+      FillAttr(p.m.text, 5, 2, p.settings.attr[7], 75);
+      HighlightFirstBand(p);
+      ShowPreview(p);
+      p.ptr.listShown = false;
+      p.ptr.previewRow = row;
+      return;
+    }
+    if (row != p.ptr.previewRow) {
+      ShowPreview(p);
+      p.ptr.previewRow = row;
+    }
+    p.sel.markWithBar = false;
+    return ClickOnItemRow(p, true);
+  }
+  if (!p.ptr.listShown) {
+    RestoreList(p);
+    p.ptr.listShown = true;
+  }
+  p.sel.markWithBar = true;
+  ClickOnItemRow(p, false);
+}
+
+void ShowPreview(Program& p) {
+  p.disp.savedRow = p.sel.currentRow;
+  p.sel.currentRow = p.ptr.pointerRow;
+  ComputeIndex(p);
+  ClearTitleArea(p);
+  const int index = p.sel.selectedIndex;
+  if (ItemExists(p.lib, index)) {
+    const uint8_t* img = p.lib.image;
+    const uint32_t end = p.lib.dataEnd;
+    uint32_t at = p.lib.items[index].pos + 1u;
+    for (int row = 2; row <= 21 && at < end && img[at] != kEndMark; ++row) {
+      if (row > 2 && (img[at] == '/' || img[at] == '*')) break;
+      uint32_t len = 0;
+      while (at + len < end && img[at + len] != '\r' && img[at + len] != '\n' && img[at + len] != kEndMark) ++len;
+      uint32_t shown = len > 74 ? (IsSjisLead(img[at + 73]) ? 73 : 74) : len;
+      PutText(p.m.text, 6, row, img + at, static_cast<int>(shown), static_cast<int>(shown));
+      at += len;
+      if (at < end && img[at] == '\r') ++at;
+      if (at < end && img[at] == '\n') ++at;
+    }
+  }
+  p.sel.currentRow = p.disp.savedRow;
+  ComputeIndex(p);
+}
+
+void RestoreList(Program& p) {
+  FillAttr(p.m.text, 5, 2, p.settings.attr[5], 75);
+  RestoreFirstBand(p);
+  HighlightTitleBand(p);
+  DrawItemRows(p);
+}
+
+void PointerForRecord(Program& p, int* x, int* y) {
+  if (p.ptr.useSavedPointer) {
+    *x = p.ptr.savedPointerX;
+    *y = p.ptr.savedPointerY;
+    return;
+  }
+  if (p.ptr.mouseInUse) {
+    int b;
+    MouseReadQuiet(p.m, x, y, &b);
+    return;
+  }
+  // Without a mouse the record keeps the position it came with.
+  *x = RecordField(p, 4) & 0xFFFF;
+  *y = RecordField(p, 8) & 0xFFFF;
+}
 
 }  // namespace qk

@@ -13,6 +13,10 @@ void ProgramReset(Program& p) {
   auto* start = reinterpret_cast<unsigned char*>(&p.life);
   auto* end = reinterpret_cast<unsigned char*>(&p) + sizeof p;
   std::memset(start, 0, static_cast<size_t>(end - start));
+  p.disp.labelColumnRun = true;
+  p.ptr.mouseInUse = 1;
+  p.ptr.listShown = true;
+  p.ptr.shownTitlesPage = -1;
 }
 
 int RunPass(Program& p) {

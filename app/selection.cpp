@@ -1,17 +1,67 @@
-// Placeholder definitions; each is replaced by the real one.
+// The selected slot: twenty rows a page, ten pages, wrapping within a page.
 #include "app/selection.h"
+
 #include "app/program.h"
+#include "screen/menu_text.h"
+#include "screen/panels.h"
 
 namespace qk {
 
-void ComputeIndex(Program&) {}
-void RowFromIndex(Program&) {}
-void MoveDown(Program&) {}
-void MoveUp(Program&) {}
-void GoToPage(Program&, int) {}
-void PreviousPage(Program&) {}
-void NextPage(Program&) {}
-void EraseMark(Program&) {}
-void DrawMark(Program&) {}
+void ComputeIndex(Program& p) { p.sel.selectedIndex = p.sel.currentPage * 20 + p.sel.currentRow - 2; }
+
+void RowFromIndex(Program& p) { p.sel.currentRow = p.sel.selectedIndex % 20 + 2; }
+
+void EraseMark(Program& p) { RestoreRow(p, p.sel.markWithBar); }
+
+void DrawMark(Program& p) { HighlightRow(p, p.sel.markWithBar); }
+
+void MoveDown(Program& p) {
+  p.sel.markWithBar = true;
+  EraseMark(p);
+  if (p.sel.currentRow == 21) {
+    p.sel.selectedIndex -= 19;
+    p.sel.currentRow = 2;
+  } else {
+    ++p.sel.selectedIndex;
+    ++p.sel.currentRow;
+  }
+  DrawMark(p);
+}
+
+void MoveUp(Program& p) {
+  p.sel.markWithBar = true;
+  EraseMark(p);
+  if (p.sel.currentRow == 2) {
+    p.sel.selectedIndex += 19;
+    p.sel.currentRow = 21;
+  } else {
+    --p.sel.selectedIndex;
+    --p.sel.currentRow;
+  }
+  DrawMark(p);
+}
+
+void GoToPage(Program& p, int page) {
+  if (page == p.sel.currentPage) return;
+  p.sel.previousPage = p.sel.currentPage;
+  p.sel.currentPage = page;
+  p.sel.selectedIndex = 20 * page;
+  if (p.sel.currentRow == 2) {
+    RowFromIndex(p);
+    ShowPageTabs(p);
+    DrawItemRows(p);
+    return;
+  }
+  p.sel.markWithBar = true;
+  EraseMark(p);
+  RowFromIndex(p);
+  ShowPageTabs(p);
+  DrawMark(p);
+  DrawItemRows(p);
+}
+
+void PreviousPage(Program& p) { GoToPage(p, p.sel.currentPage == 0 ? 9 : p.sel.currentPage - 1); }
+
+void NextPage(Program& p) { GoToPage(p, p.sel.currentPage + 1 == 10 ? 0 : p.sel.currentPage + 1); }
 
 }  // namespace qk
