@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/messages.h"
 #include "library/rewrite.h"
 #include "library/test_util.h"
 
@@ -98,7 +99,8 @@ TEST(PageFiles, APathTooLongIsNoPageFile) {
   std::memcpy(p->pages.section[1].name, "ABCDEFG", 7);
   EXPECT_FALSE(PageFileName(*p, 1));
   EXPECT_STREQ(p->pages.filePath, "");
-  EXPECT_THROW(PageEdit(*p, 1), PassEnd);
+  const test::PassResult r = test::RunToEnd(*p, [&] { PageEdit(*p, 1); });
+  EXPECT_TRUE(r.Shows(test::Text(kMsgNoPageFile))) << r.message;
   EXPECT_FALSE(p->disp.editorMode);
 }
 
@@ -120,7 +122,9 @@ TEST(PageFiles, Directory) {
     std::strcpy(p->paths.libPath, c.lib);
     p->paths.libPathLen = static_cast<int>(std::strlen(c.lib));
     if (!c.dir) {
-      EXPECT_THROW(DerivePageDirectory(*p), PassEnd);
+      const test::PassResult r = test::RunToEnd(*p, [&] { DerivePageDirectory(*p); });
+      EXPECT_NE(r.code, -2);
+      EXPECT_TRUE(r.Shows("ERROR !!")) << r.message;
       continue;
     }
     DerivePageDirectory(*p);
@@ -135,7 +139,7 @@ TEST(PageFiles, PageEditSetsTheFlagsAndName) {
   p->paths.libPathLen = 10;
   Load(*p, LibText({"010100000000", "*SETUP", "*TOOLS", "/001    A"}));
   DerivePageDirectory(*p);
-  PageEdit(*p, 1);
+  test::RunToEnd(*p, [&] { PageEdit(*p, 1); });  // the editor item's run follows
   EXPECT_TRUE(p->pages.pageEdit);
   EXPECT_TRUE(p->disp.editorMode);
   EXPECT_TRUE(p->disp.pageFileMode);
@@ -154,7 +158,8 @@ TEST(PageFiles, RoomLeft) {
   EXPECT_TRUE(CheckRoom(*p));
   p->lib.fileSize = 56594;
   EXPECT_FALSE(CheckRoom(*p));
-  EXPECT_THROW(PageLoad(*p, 1), PassEnd);
+  const test::PassResult r = test::RunToEnd(*p, [&] { PageLoad(*p, 1); });
+  EXPECT_TRUE(r.Shows(test::Text(kMsgNoRoom))) << r.message;
 }
 
 TEST(Rewrite, BackupNames) {

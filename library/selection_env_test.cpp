@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/messages.h"
 #include "library/test_util.h"
 
 namespace qk {
@@ -138,7 +139,10 @@ TEST(TakePathsFromEnv, AnUnusableBatchDirectoryEndsTheStart) {
   for (const std::string& dir : {"C:\\" + std::string(25, 'd'), std::string("C:\\TMP\r\n\\")}) {
     auto p = NewProgram();
     SetEnv(p->m.dos, {"QKTMP=" + dir});
-    EXPECT_THROW(TakePathsFromEnv(*p), PassEnd);
+    const test::PassResult r = test::RunToEnd(*p, [&] { TakePathsFromEnv(*p); });
+    EXPECT_NE(r.code, -2);
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.Shows("CREATE ERROR !!")) << r.message;
     EXPECT_TRUE(p->paths.batchDirBad);
     EXPECT_STREQ(p->paths.launcherPath, "");
     EXPECT_STREQ(p->paths.runBatchPath, "");
@@ -152,7 +156,9 @@ TEST(TakePathsFromEnv, AnUnusableLibraryValueIsRefusedAtOpen) {
     TakePathsFromEnv(*p);
     EXPECT_TRUE(p->paths.libPathBad);
     EXPECT_STREQ(p->paths.libPath, "_._");
-    EXPECT_THROW(OpenLibrary(*p), PassEnd);
+    const test::PassResult r = test::RunToEnd(*p, [&] { OpenLibrary(*p); });
+    EXPECT_NE(r.code, -2);
+    EXPECT_TRUE(r.Shows(test::Text(kMsgNoLibrary))) << r.message;
     EXPECT_EQ(p->lib.handle, 0);
   }
 }
