@@ -84,5 +84,43 @@ TEST(Backend, BadScriptLineIsNamedBeforeTheRun) {
   std::remove(path.c_str());
 }
 
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+class HeadlessRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = ::testing::TempDir() + "qkrunXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  // The shell's command, in dir_, with the headless environment and the
+  // script in file "script"; returns the exit code of the last qk_exe.
+  int Shell(const std::string& script, const std::string& cmd) {
+    std::ofstream(dir_ + "/script") << script;
+    std::string full = "cd '" + dir_ + "' && mkdir -p snap && env -i QKDISPLAY=headless QKSNAP=snap "
+                       "QKCLOCK=2026-01-02T03:04:05 QKEXE='" QK_EXE_PATH "' sh -c '" + cmd + "' </dev/null >out 2>err";
+    int status = std::system(full.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string dir_;
+};
+
+// With a fixed clock the same script gives the same snapshots, byte for
+// byte; its end stops the pass with code 2 and the one message.
+TEST_F(HeadlessRun, ScriptEndAndRepeatableSnapshots) {
+  EXPECT_EQ(Shell("snap a\n", "QKINPUT=script \"$QKEXE\"; mkdir snap2; QKSNAP=snap2 QKINPUT=script \"$QKEXE\""), 2);
+  EXPECT_EQ(Slurp(dir_ + "/err"), "input script ended\ninput script ended\n");
+  for (const char* ext : {".txt", ".attr", ".pgm", ".state", ".png"}) {
+    std::string one = Slurp(dir_ + "/snap/a" + ext), two = Slurp(dir_ + "/snap2/a" + ext);
+    if (std::string(ext) == ".png" && one.empty()) continue;  // no renderer here
+    EXPECT_FALSE(one.empty()) << ext;
+    EXPECT_EQ(one, two) << ext;
+  }
+}
+
 }  // namespace
 }  // namespace qk

@@ -178,6 +178,8 @@ void Ground(Machine& m, uint8_t b) {
   PutWord(m, b);
 }
 
+void ConsoleStep(Machine& m, uint8_t b);
+
 void StartCsi(Console& c) {
   c.state = kCsi;
   c.paramCount = 0;
@@ -199,6 +201,16 @@ void ConsoleReset(Console& c) {
 void ConsoleWrite(Machine& m, uint8_t b) {
   Console& c = m.con;
   Normalise(c);
+  const int col = c.col, row = c.row;
+  ConsoleStep(m, b);
+  // The cursor is part of what a backend shows.
+  if (c.col != col || c.row != row) ++m.text.generation;
+}
+
+namespace {
+
+void ConsoleStep(Machine& m, uint8_t b) {
+  Console& c = m.con;
   switch (c.state) {
     case kEscape:
       if (b == '[') { StartCsi(c); return; }
@@ -238,6 +250,8 @@ void ConsoleWrite(Machine& m, uint8_t b) {
       return;
   }
 }
+
+}  // namespace
 
 void DosPutChar(Machine& m, uint8_t c) { ConsoleWrite(m, c); }
 

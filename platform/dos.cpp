@@ -164,7 +164,7 @@ bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap) {
     char found[1024];
     const char* use = name;
     if (FindEntry(out, name, found, sizeof found)) use = found;
-    else if (!last) return false;  // a folder on the way is missing
+    else if (!last || !IsDirectory(*out ? out : "/")) return false;  // a folder on the way is missing
     if (!Append(out, cap, &len, "/", 1) || !Append(out, cap, &len, use, std::strlen(use))) return false;
   }
   if (len == 0 && !Append(out, cap, &len, "/", 1)) return false;

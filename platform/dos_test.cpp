@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "platform/machine.h"
@@ -60,8 +62,31 @@ TEST_F(DosTest, PathsMapOntoTheDriveWithoutRegardToCase) {
   for (const auto& c : cases) EXPECT_EQ(Resolve(c.dos), root_ + c.host) << c.dos;
   EXPECT_EQ(Resolve("B:\\MENU.LB"), "<fail>");        // unmapped drive
   EXPECT_EQ(Resolve("A:\\NOPE\\MENU.LB"), "<fail>");  // a folder on the way is missing
+  EXPECT_EQ(Resolve("A:\\MENU.LB\\X"), "<fail>");  // a file is no folder
   char small[8];
   EXPECT_FALSE(ResolveDosPath(m_->dos, "A:\\MENU.LB", small, sizeof small));
+}
+
+TEST_F(DosTest, NamesDifferingOnlyInCaseChooseTheSameFileEveryTime) {
+  std::ofstream(root_ + "/Menu.Lb", std::ios::binary) << "second";
+  EXPECT_EQ(Resolve("A:\\menu.lb"), root_ + "/menu.lb");  // the exact spelling
+  EXPECT_EQ(Resolve("A:\\MENU.LB"), root_ + "/Menu.Lb");  // else the first in byte order
+}
+
+TEST_F(DosTest, NoPathEverLeavesTheDrive) {
+  std::mt19937 rng(7);
+  const char parts[][6] = {"..", ".", "SUB", "sub", "\\", "/", "X", "\x95\x5C", "\x82", "A:", "..\\"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string path = "A:";
+    int n = 1 + static_cast<int>(rng() % 8);
+    for (int k = 0; k < n; ++k) path += (rng() % 5 == 0) ? std::string(1, static_cast<char>(rng() % 255 + 1))
+                                                          : std::string(parts[rng() % std::size(parts)]);
+    char out[kHostPath];
+    if (!ResolveDosPath(m_->dos, path.c_str(), out, sizeof out)) continue;
+    ASSERT_EQ(std::string(out).compare(0, root_.size(), root_), 0) << path;
+    ASSERT_TRUE(out[root_.size()] == '\0' || out[root_.size()] == '/') << path;
+    ASSERT_EQ(std::string(out).find("/../"), std::string::npos) << path;
+  }
 }
 
 TEST_F(DosTest, RelativeNamesLandInTheCurrentDirectory) {
@@ -89,6 +114,11 @@ TEST_F(DosTest, ReadWriteSeekAndTheEndOfFile) {
   EXPECT_EQ(pos, 3u);
   EXPECT_EQ(DosRead(*m_, h, buf, sizeof buf), 2);
   EXPECT_EQ(DosWrite(*m_, h, "x", 1), -1);  // opened for reading
+  EXPECT_FALSE(DosSeek(*m_, h, -1, 0, &pos));
+  EXPECT_FALSE(DosSeek(*m_, h, 0, 3, &pos));
+  EXPECT_FALSE(DosSeek(*m_, h, -10, 1, &pos));
+  EXPECT_TRUE(DosSeek(*m_, h, 0, 1, &pos));
+  EXPECT_EQ(pos, 5u);
   EXPECT_TRUE(DosClose(*m_, h));
   EXPECT_FALSE(DosClose(*m_, h));
   EXPECT_EQ(DosRead(*m_, h, buf, 1), -1);
@@ -161,6 +191,13 @@ TEST_F(DosTest, FaultInjectionFailsExactlyTheNthCall) {
     EXPECT_EQ(e.exitCode, 137);
   }
   EXPECT_EQ(m_->dos.faults.calls[static_cast<int>(DosOp::Read)], 2u);
+  // A close made to fail still gives the handle back.
+  m_->dos.faults = DosFaults{};
+  m_->dos.faults.op = DosOp::Close;
+  m_->dos.faults.at = 1;
+  EXPECT_FALSE(DosClose(*m_, a));
+  EXPECT_EQ(DosRead(*m_, a, buf, 1), -1);
+  EXPECT_TRUE(DosClose(*m_, c));
 }
 
 TEST(DosInitTest, TailEnvironmentAndClock) {

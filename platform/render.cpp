@@ -30,32 +30,36 @@ RenderLoader& Loader() {
   return loader;
 }
 
-// The module's folder: QK_MODULE_DIR when set, else the running program's.
-bool ModuleDir(char* out, size_t cap) {
+}  // namespace
+
+bool ModuleFilePath(const char* file, char* out, size_t cap) {
+  char dir[4096];
   const char* env = std::getenv("QK_MODULE_DIR");
   if (env != nullptr && env[0] != '\0') {
-    int n = std::snprintf(out, cap, "%s", env);
-    return n > 0 && static_cast<size_t>(n) < cap;
+    int n = std::snprintf(dir, sizeof dir, "%s", env);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof dir) return false;
+  } else {
+    ssize_t n = readlink("/proc/self/exe", dir, sizeof dir - 1);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof dir - 1) return false;
+    dir[n] = '\0';
+    char* slash = std::strrchr(dir, '/');
+    if (slash == nullptr) return false;
+    *slash = '\0';
   }
-  ssize_t n = readlink("/proc/self/exe", out, cap - 1);
-  if (n <= 0 || static_cast<size_t>(n) >= cap - 1) return false;
-  out[n] = '\0';
-  char* slash = std::strrchr(out, '/');
-  if (slash == nullptr) return false;
-  *slash = '\0';
-  return true;
+  int n = std::snprintf(out, cap, "%s/%s", dir, file);
+  return n > 0 && static_cast<size_t>(n) < cap;
 }
+
+namespace {
 
 const RenderModuleApi* LoadModule(RenderLoader& l) {
   if (l.tried) return l.api;
   l.tried = true;
-  char dir[4096];
-  if (!ModuleDir(dir, sizeof dir)) {
+  char path[4096];
+  if (!ModuleFilePath(kRenderModuleFile, path, sizeof path)) {
     std::snprintf(l.openFailure, sizeof l.openFailure, "render module: cannot find the program's folder");
     return nullptr;
   }
-  char path[4096 + 64];
-  std::snprintf(path, sizeof path, "%s/%s", dir, kRenderModuleFile);
   void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     std::snprintf(l.openFailure, sizeof l.openFailure, "render module: %s", dlerror());
@@ -113,6 +117,16 @@ bool WriteScreenPng(const Machine& m, const char* path) {
   ScreenView v = MakeScreenView(m, true);
   const char* why = nullptr;
   if (api->writePng(&v, path, &why)) return true;
+  RenderLoader& l = Loader();
+  std::snprintf(l.failure, sizeof l.failure, "%s", why != nullptr ? why : "cannot write the PNG");
+  return false;
+}
+
+bool WriteRgbPng(const uint8_t* rgb, const char* path) {
+  const RenderModuleApi* api = Module();
+  if (api == nullptr) return false;
+  const char* why = nullptr;
+  if (api->writeRgbPng(rgb, path, &why)) return true;
   RenderLoader& l = Loader();
   std::snprintf(l.failure, sizeof l.failure, "%s", why != nullptr ? why : "cannot write the PNG");
   return false;

@@ -2,6 +2,7 @@
 // drawn with the 16-dot bitmap fonts. Lives in a module loaded on first use,
 // so programs that never draw pixels never load FreeType or libpng.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/graphics.h"
@@ -26,6 +27,9 @@ bool WriteScreenPng(const Machine& m, const char* path);
 // Why the last ComposeScreen or WriteScreenPng failed, one line of text
 // ("" after a success).
 const char* RenderFailure();
+// Writes an already composed 640 x 400 RGB screen (for instance with the
+// pointer drawn over it) as WriteScreenPng does.
+bool WriteRgbPng(const uint8_t* rgb, const char* path);
 
 // Draws the mouse pointer from the driver's AND and XOR masks onto a
 // composed 640 x 400 RGB screen, when a driver is present and the pointer is
@@ -33,7 +37,11 @@ const char* RenderFailure();
 // Needs no module.
 void DrawPointer(const MouseDriver& mouse, uint8_t* rgb);
 
-// --- The boundary with the loadable module ---
+// --- The boundary with the loadable modules ---
+
+// Where a loadable module is found: in QK_MODULE_DIR when set, else beside
+// the running program. False when the path does not fit.
+bool ModuleFilePath(const char* file, char* out, size_t cap);
 
 // Everything the compositor reads, as plain pointers, so the module does
 // not depend on the layout of the machine model.
@@ -50,7 +58,7 @@ struct ScreenView {
 
 ScreenView MakeScreenView(const Machine& m, bool blinkOn);
 
-inline constexpr int kRenderAbi = 1;
+inline constexpr int kRenderAbi = 2;
 
 struct RenderModuleApi {
   int abi;  // kRenderAbi
@@ -58,6 +66,7 @@ struct RenderModuleApi {
   bool (*open)(const char** failure);
   bool (*compose)(const ScreenView* view, uint8_t* rgb);
   bool (*writePng)(const ScreenView* view, const char* path, const char** failure);
+  bool (*writeRgbPng)(const uint8_t* rgb, const char* path, const char** failure);
 };
 
 // The module's one exported symbol.

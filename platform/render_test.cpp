@@ -18,6 +18,7 @@
 #endif
 
 #include "platform/machine.h"
+#include "platform/sjis.h"
 
 namespace qk {
 namespace {
@@ -127,6 +128,16 @@ TEST_F(RenderTest, TwoByteCharacterSpansTwoCellsEachWithItsOwnAttribute) {
   ExpectCell(10, 5, kGlyphA2422, 0, kWhite, kNavy7);
   ExpectCell(11, 5, kGlyphA2422, 8, kYellow, kNavy7);
   ExpectSolidCell(12, 5, kNavy7);
+}
+
+TEST_F(RenderTest, TextWrittenThroughTheTextPlaneShowsItsGlyphs) {
+  constexpr auto kText = Sjis(u8"あA");
+  PutText(m->text, 40, 20, kText.data(), static_cast<int>(kText.size()), 3);
+  FillAttr(m->text, 40, 20, 0xC1, 3);
+  Compose();
+  ExpectCell(40, 20, kGlyphA2422, 0, kYellow, kNavy7);
+  ExpectCell(41, 20, kGlyphA2422, 8, kYellow, kNavy7);
+  ExpectCell(42, 20, kGlyphA, 0, kYellow, kNavy7);
 }
 
 TEST_F(RenderTest, CellsWithoutAGlyphDrawNothing) {
@@ -281,6 +292,11 @@ TEST_F(RenderTest, PngIsDeterministicAndDecodesToTheComposedScreen) {
   ASSERT_TRUE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr)) << image.message;
   Compose(true);
   EXPECT_TRUE(decoded == rgb) << "decoded PNG differs from the composed screen";
+  // A screen composed by the caller is written byte for byte the same.
+  const std::string c = std::string(dir) + "/c.png";
+  ASSERT_TRUE(WriteRgbPng(rgb.data(), c.c_str())) << RenderFailure();
+  EXPECT_EQ(ReadFile(c), bytesA);
+  std::remove(c.c_str());
   // No temporary file is left beside the picture.
   struct stat st;
   EXPECT_NE(stat((a + ".part").c_str(), &st), 0);
@@ -434,6 +450,44 @@ TEST(RenderLoading, MissingModuleIsReportedNotFatal) {
         if (ComposeScreen(*m, rgb.data(), true)) std::_Exit(1);
         if (WriteScreenPng(*m, "/tmp/qk_render_never.png")) std::_Exit(2);
         if (std::strstr(RenderFailure(), "render module") == nullptr) std::_Exit(3);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(RenderLoading, MissingOrWrongFontsAreReported) {
+#ifndef QK_HAVE_RENDER
+  GTEST_SKIP() << "render module not built";
+#endif
+  if (!FontsInstalled()) GTEST_SKIP() << "fonts missing (package xfonts-shinonome)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("QK_FONT_DIR", "/nonexistent-qk-fonts", 1);
+        auto m = std::make_unique<Machine>();
+        std::vector<uint8_t> rgb(kScreenRgbBytes);
+        if (ComposeScreen(*m, rgb.data(), true)) std::_Exit(1);
+        if (std::strstr(RenderFailure(), "shnm8x16r") == nullptr) std::_Exit(2);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // A font in another encoding under the expected name would show wrong
+  // characters for every code: it is refused.
+  EXPECT_EXIT(
+      {
+        char dir[] = "/tmp/qk_fonts_XXXXXX";
+        if (mkdtemp(dir) == nullptr) std::_Exit(4);
+        const std::string misc = "/usr/share/fonts/X11/misc/";
+        const std::string fake = std::string(dir) + "/shnm8x16r.pcf.gz";
+        if (symlink((misc + "shnm8x16a.pcf.gz").c_str(), fake.c_str()) != 0) std::_Exit(5);
+        setenv("QK_FONT_DIR", dir, 1);
+        auto m = std::make_unique<Machine>();
+        std::vector<uint8_t> rgb(kScreenRgbBytes);
+        const bool composed = ComposeScreen(*m, rgb.data(), true);
+        unlink(fake.c_str());
+        rmdir(dir);
+        if (composed) std::_Exit(1);
+        if (std::strstr(RenderFailure(), "JISX0201") == nullptr) std::_Exit(2);
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");

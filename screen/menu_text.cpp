@@ -80,6 +80,11 @@ void DrawHelpRows(Program& p) {
 
 void ShowPageNumber(Program& p) {
   FormatPageNumber(p);
+  // Called on every pass of the main loop: cells that already show the
+  // number are left alone, so an idle menu does not look changed to the
+  // display.
+  const uint16_t* cells = &p.m.text.ch[CellIndex(kPageNumberCol, kHelpRow2)];
+  if (cells[0] == p.screen.pageNumberText[0] && cells[1] == p.screen.pageNumberText[1]) return;
   PutText(p.m.text, kPageNumberCol, kHelpRow2, p.screen.pageNumberText, 2, 2);
 }
 

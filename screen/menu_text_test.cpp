@@ -315,6 +315,10 @@ TEST_F(MenuText, PageNumber) {
     EXPECT_EQ(Text(23, 33, 2), want[page]);
     EXPECT_EQ(Attrs(23).substr(33, 2), "\x03\x03");
   }
+  // An unchanged number leaves the plane untouched.
+  uint32_t generation = p.m.text.generation;
+  ShowPageNumber(p);
+  EXPECT_EQ(p.m.text.generation, generation);
   // The help rows repeat the number as it was last formatted.
   p.sel.currentPage = 9;
   ShowPageNumber(p);

@@ -97,6 +97,10 @@ int ScriptOpen(ScriptSource& s, const char* qkinput, char* err, size_t cap) {
     s.ownFd = true;
   }
   struct stat st;
+  if (fstat(s.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::snprintf(err, cap, "qk: QKINPUT: %s is a folder, not an event script", qkinput);
+    return 2;
+  }
   if (fstat(s.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     s.stream = true;
     return 0;

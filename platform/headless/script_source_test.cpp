@@ -102,6 +102,7 @@ TEST_F(ScriptSourceTest, MissingPathOrClosedDescriptor) {
   EXPECT_NE(Pass((dir_ + "/none").c_str(), 1).find("open: qk: QKINPUT: cannot open"), std::string::npos);
   EXPECT_NE(Pass("987", 1).find("descriptor 987, which is not open"), std::string::npos);
   EXPECT_NE(Pass("99999999999999", 1).find("not open"), std::string::npos);
+  EXPECT_NE(Pass(dir_.c_str(), 1).find("is a folder"), std::string::npos);
 }
 
 // Each pass takes exactly the lines it used: the next one, on the same

@@ -25,7 +25,11 @@ bool WriteViewPng(const ScreenView* v, const char* path, const char** failure) {
   return WritePng(rgb, kGfxWidth, kGfxHeight, path, failure);
 }
 
-constexpr RenderModuleApi kApi{kRenderAbi, Open, ComposeView, WriteViewPng};
+bool WriteRgb(const uint8_t* rgb, const char* path, const char** failure) {
+  return WritePng(rgb, kGfxWidth, kGfxHeight, path, failure);
+}
+
+constexpr RenderModuleApi kApi{kRenderAbi, Open, ComposeView, WriteViewPng, WriteRgb};
 
 }  // namespace
 
