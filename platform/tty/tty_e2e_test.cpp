@@ -144,6 +144,32 @@ TEST_F(TtyEndToEnd, SmallTerminalShowsANoticeUntilItGrows) {
   ASSERT_TRUE(WaitExit());
 }
 
+// A stop from outside gives the terminal back while stopped; the
+// continue takes it again and draws the whole screen anew.
+TEST_F(TtyEndToEnd, StopAndContinue) {
+  Start("-u QKLIB");
+  ASSERT_TRUE(WaitFor("\xe3\x81\xaa")) << Capture();
+  std::string tty = dir_ + "/ptty";
+  std::system((tmux_ + "display -p -t qk '#{pane_tty}' > " + Quote(tty)).c_str());
+  std::string dev = Lines(Slurp(tty)).at(0);
+  auto modes = [&] {
+    std::string out = dir_ + "/modes";
+    std::system(("stty -a -F " + Quote(dev) + " > " + Quote(out)).c_str());
+    return Slurp(out);
+  };
+  std::string raw = modes();
+  ASSERT_EQ(kill(Pid(), SIGTSTP), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(modes(), Slurp(dir_ + "/before"));
+  std::system((tmux_ + "send-keys -t qk -R \\; clear-history").c_str());
+  ASSERT_EQ(kill(Pid(), SIGCONT), 0);
+  ASSERT_TRUE(WaitFor("\xe3\x81\xaa")) << Capture();
+  EXPECT_EQ(modes(), raw);
+  kill(Pid(), SIGTERM);
+  ASSERT_TRUE(WaitExit());
+  EXPECT_EQ(Slurp(dir_ + "/after"), Slurp(dir_ + "/before"));
+}
+
 // Digits masked: the clock's cells move on in the terminal's run.
 std::string NoDigits(std::string s) {
   for (char& c : s)

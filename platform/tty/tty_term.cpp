@@ -202,7 +202,7 @@ int TtyTermRead(TtyTerm& t, uint8_t* buf, size_t cap) {
   return n > 0 ? static_cast<int>(n) : 0;
 }
 
-void TtyTermWait(TtyTerm& t, int timeoutMs) {
+bool TtyTermWait(TtyTerm& t, int timeoutMs) {
   pollfd pf[2] = {{t.in, POLLIN, 0}, {t.wakeRead, POLLIN, 0}};
   int n = poll(pf, t.wakeRead >= 0 ? 2 : 1, timeoutMs);
   if (n > 0 && t.wakeRead >= 0 && (pf[1].revents & POLLIN)) {
@@ -210,6 +210,8 @@ void TtyTermWait(TtyTerm& t, int timeoutMs) {
     while (read(t.wakeRead, drain, sizeof drain) > 0) {
     }
   }
+  // A terminal that hung up reports it at once, forever: no more waiting.
+  return !(n > 0 && (pf[0].revents & (POLLHUP | POLLERR | POLLNVAL)));
 }
 
 void TtyTermWrite(TtyTerm& t, const char* data, size_t len) { WriteAll(t.out, data, len); }
