@@ -1,4 +1,5 @@
 // The batch processor from outside: the real qk over batch files on drive A.
+#include "platform/batch/batch.h"
 #include "platform/batch/test_fixture.h"
 
 namespace qk::test {
@@ -178,6 +179,7 @@ printf '%%s|%%s\n' A:\docs\new.txt x=A:\DOCS
 printf '%%s\n' >B:\OUT.TXT C:\UNMAPPED
 printf '%%s\n' A:\DOCS;printf '[%%s]\n' b:\qk.bat
 printf '<%%s>' 'A:\DOCS\NOTE.TXT' "A:\DOCS" \A:\DOCS;echo
+printf '%%s\n' A:\NEW\..\..\..\ETC\X
 ECHO A:\DOCS stays as typed in ECHO
 SET P=A:\DOCS\NOTE.TXT
 wc -c <%P%
@@ -186,7 +188,7 @@ wc -c <%P%
   QkRun r = Qk();
   EXPECT_EQ(r.out,
             "note text\n" + spaced + "/Docs/new.txt|x=" + spaced + "/Docs\n" + spaced + "/Docs\n[" +
-                drive + "/QK.BAT]\n<" + spaced + "/Docs/Note.txt><" + spaced + "/Docs><A:DOCS>\nA:\\DOCS stays as typed in ECHO\n10\n");
+                drive + "/QK.BAT]\n<" + spaced + "/Docs/Note.txt><" + spaced + "/Docs><A:DOCS>\n" + spaced + "/ETC/X\nA:\\DOCS stays as typed in ECHO\n10\n");
   EXPECT_NE(r.err.find("Invalid drive specification"), std::string::npos) << r.err;
   EXPECT_FALSE(Exists(drive + "/OUT.TXT")) << "a line naming an unmapped drive does not run";
 }
@@ -219,9 +221,10 @@ TEST_F(Batch, ShiftJisTextLeavesAsUtf8) {
 }
 
 TEST_F(Batch, FailuresAreReportedAndTheBatchGoesOn) {
+  env["BIG"] = std::string(kBatchExpanded, 'b');  // too long once expanded
   std::string longLine = "ECHO " + std::string(123, 'x');  // 128 characters
   Bat("QK.BAT", "@ECHO OFF\nfalse\nECHO after false\nno_such_command_here\nECHO after unknown\n"
-                "A:\\NOBATCH\nECHO after missing batch\nZ:\\QK\nECHO after unmapped\n" +
+                "A:\\NOBATCH\nECHO after missing batch\nECHO %BIG%\nZ:\\QK\nECHO after unmapped\n" +
                     longLine + "\nECHO " + std::string(122, 'y') + "\nECHO last\x1a" + "ECHO after end mark\n");
   QkRun r = Qk();
   EXPECT_EQ(r.status, 0);

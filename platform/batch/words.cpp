@@ -35,6 +35,7 @@ bool IsRegularFile(const char* path) {
 bool WalkComponents(const char* base, const uint8_t* rest, size_t n, char* out, size_t cap) {
   size_t o = 0;
   if (!Append(out, cap, o, base, strlen(base))) return false;
+  const size_t floor = o;
   bool exists = true;
   size_t i = 0;
   while (i < n) {
@@ -46,6 +47,14 @@ bool WalkComponents(const char* base, const uint8_t* rest, size_t n, char* out, 
     char comp[1024];
     size_t cl = SjisToUtf8(rest + start, clen < 1000 ? clen : 1000, comp, sizeof comp - 1);
     comp[cl] = 0;
+    // "." stays and ".." goes up, never above the drive's folder.
+    if (strcmp(comp, ".") == 0) continue;
+    if (strcmp(comp, "..") == 0) {
+      while (o > floor && out[o - 1] != '/') --o;
+      if (o > floor) --o;
+      out[o] = 0;
+      continue;
+    }
     char found[kHostPath];
     if (exists) exists = FindNoCase(out, comp, found, sizeof found);
     const char* name = comp;

@@ -1,5 +1,6 @@
 #include "platform/tty/tty_backend.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -246,7 +247,11 @@ void Poll(void* ctx, Machine& m, int idlePolls) {
     int64_t due = m.timer.armedAtMs + int64_t{m.timer.units} * 10 - m.timer.nowMs;
     if (due < wait) wait = due < 0 ? 0 : static_cast<int>(due);
   }
-  TtyTermWait(b.term, wait);
+  if (!TtyTermWait(b.term, wait)) {
+    // The terminal is gone: end as a hang-up ends a terminal program.
+    raise(SIGHUP);
+    return;
+  }
   ReadInput(b, &m);
   DeliverTime(b, m);
 }
@@ -343,7 +348,7 @@ void TtyBackendClose(Machine& m) {
   while (b.daPending > 0) {
     int64_t now = TtyNowMs();
     if (now >= until) break;
-    TtyTermWait(b.term, static_cast<int>(until - now));
+    if (!TtyTermWait(b.term, static_cast<int>(until - now))) break;
     ReadInput(b, nullptr);
   }
   TtyTermClose(b.term);

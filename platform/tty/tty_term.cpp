@@ -118,14 +118,14 @@ bool TtyTermOpen(TtyTerm& t, const char* leave, size_t leaveLen, char* err, size
   } else {
     int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-      std::snprintf(err, errCap, "QKDISPLAY=tty needs a terminal");
+      std::snprintf(err, errCap, "qk: QKDISPLAY=tty needs a terminal");
       return false;
     }
     t.in = t.out = t.ownFd = fd;
   }
   termios saved;
   if (tcgetattr(t.in, &saved) != 0) {
-    std::snprintf(err, errCap, "QKDISPLAY=tty: cannot read the terminal's modes");
+    std::snprintf(err, errCap, "qk: QKDISPLAY=tty: cannot read the terminal's modes");
     if (t.ownFd >= 0) close(t.ownFd);
     return false;
   }
@@ -158,7 +158,7 @@ bool TtyTermOpen(TtyTerm& t, const char* leave, size_t leaveLen, char* err, size
     g.atexitDone = true;
   }
   if (tcsetattr(t.in, TCSANOW, &raw) != 0) {
-    std::snprintf(err, errCap, "QKDISPLAY=tty: cannot set the terminal's modes");
+    std::snprintf(err, errCap, "qk: QKDISPLAY=tty: cannot set the terminal's modes");
     return false;
   }
   g.active = 1;
@@ -202,7 +202,7 @@ int TtyTermRead(TtyTerm& t, uint8_t* buf, size_t cap) {
   return n > 0 ? static_cast<int>(n) : 0;
 }
 
-void TtyTermWait(TtyTerm& t, int timeoutMs) {
+bool TtyTermWait(TtyTerm& t, int timeoutMs) {
   pollfd pf[2] = {{t.in, POLLIN, 0}, {t.wakeRead, POLLIN, 0}};
   int n = poll(pf, t.wakeRead >= 0 ? 2 : 1, timeoutMs);
   if (n > 0 && t.wakeRead >= 0 && (pf[1].revents & POLLIN)) {
@@ -210,6 +210,8 @@ void TtyTermWait(TtyTerm& t, int timeoutMs) {
     while (read(t.wakeRead, drain, sizeof drain) > 0) {
     }
   }
+  // A terminal that hung up reports it at once, forever: no more waiting.
+  return !(n > 0 && (pf[0].revents & (POLLHUP | POLLERR | POLLNVAL)));
 }
 
 void TtyTermWrite(TtyTerm& t, const char* data, size_t len) { WriteAll(t.out, data, len); }

@@ -26,8 +26,9 @@ void TtyTermClose(TtyTerm& t);
 bool TtyTermSize(const TtyTerm& t, int* cols, int* rows);
 // Reads what is there without waiting; 0 when nothing.
 int TtyTermRead(TtyTerm& t, uint8_t* buf, size_t cap);
-// Waits up to timeoutMs for input or a signal's wake-up.
-void TtyTermWait(TtyTerm& t, int timeoutMs);
+// Waits up to timeoutMs for input or a signal's wake-up; false when the
+// terminal has hung up.
+bool TtyTermWait(TtyTerm& t, int timeoutMs);
 void TtyTermWrite(TtyTerm& t, const char* data, size_t len);
 
 // Set by the signal handlers; TtyTermTakeResize clears it.
