@@ -160,3 +160,21 @@ TEST(TtyBackend, KittyTerminalGetsItsFlagsAndReportsShift) {
 
 }  // namespace
 }  // namespace qk
+
+namespace qk {
+namespace {
+
+TEST(TtyBackend, WithoutATerminalItSaysSoAndEndsWithCode2) {
+  std::string err = ::testing::TempDir() + "qk_tty_noterm" + std::to_string(getpid());
+  std::string cmd = "setsid env QKDISPLAY=tty '" QK_EXE_PATH "' </dev/null >/dev/null 2>'" + err + "'";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  std::ifstream f(err);
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::remove(err.c_str());
+  EXPECT_EQ(text, "qk: QKDISPLAY=tty needs a terminal\n");
+}
+
+}  // namespace
+}  // namespace qk

@@ -185,6 +185,31 @@ std::string NoDigits(std::string s) {
   return out;
 }
 
+bool EastAsianWide(uint32_t u) {
+  return (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0x303E) || (u >= 0x3041 && u <= 0x33FF) ||
+         (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xA000 && u <= 0xA4CF) ||
+         (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) ||
+         (u >= 0xFF00 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6);
+}
+
+// A two-cell character that the terminal draws one column wide (an arrow,
+// a circle) leaves its second cell as a painted blank; the snapshot has the
+// character once for both cells.
+std::string OneTextPerCharacter(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    uint8_t b = static_cast<uint8_t>(s[i]);
+    size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    uint32_t u = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (size_t k = 1; k < n && i + k < s.size(); ++k) u = (u << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3F);
+    out.append(s, i, n);
+    i += n;
+    bool halfKana = u >= 0xFF61 && u <= 0xFF9F;
+    if (u >= 0x80 && !halfKana && !EastAsianWide(u) && i < s.size() && s[i] == ' ') ++i;
+  }
+  return out;
+}
+
 // Needs the menu: skipped while a headless pass does not reach it.
 TEST_F(TtyEndToEnd, FirstFrameIsTheHeadlessScreenAndEscLeavesTheTerminalAsItWas) {
   std::string drive = dir_ + "/a";
@@ -203,11 +228,19 @@ TEST_F(TtyEndToEnd, FirstFrameIsTheHeadlessScreenAndEscLeavesTheTerminalAsItWas)
   std::vector<std::string> want = Lines(Slurp(dir_ + "/snap/first.txt"));
   ASSERT_FALSE(want.empty());
   Start(env);
-  ASSERT_TRUE(WaitFor(want[0].substr(0, 12))) << Capture();
+  std::string mark;  // some text of the screen without digits (the clock's run)
+  for (auto r = want.rbegin(); r != want.rend() && mark.size() < 3; ++r) {
+    size_t from = r->find_first_not_of(' ');
+    if (from == std::string::npos) continue;
+    mark = r->substr(from, r->find_first_of("0123456789", from) - from);
+  }
+  ASSERT_GE(mark.size(), 3u);
+  ASSERT_TRUE(WaitFor(mark)) << Capture();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::vector<std::string> got = Lines(Capture());
   ASSERT_EQ(got.size(), want.size()) << Capture();
-  for (size_t r = 0; r < want.size(); ++r) EXPECT_EQ(NoDigits(got[r]), NoDigits(want[r])) << "row " << r;
+  for (size_t r = 0; r < want.size(); ++r)
+    EXPECT_EQ(NoDigits(OneTextPerCharacter(got[r])), NoDigits(want[r])) << "row " << r;
   Keys("Escape");
   ASSERT_TRUE(WaitExit()) << Capture();
   EXPECT_EQ(Code(), 1);

@@ -118,14 +118,14 @@ bool TtyTermOpen(TtyTerm& t, const char* leave, size_t leaveLen, char* err, size
   } else {
     int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-      std::snprintf(err, errCap, "QKDISPLAY=tty needs a terminal");
+      std::snprintf(err, errCap, "qk: QKDISPLAY=tty needs a terminal");
       return false;
     }
     t.in = t.out = t.ownFd = fd;
   }
   termios saved;
   if (tcgetattr(t.in, &saved) != 0) {
-    std::snprintf(err, errCap, "QKDISPLAY=tty: cannot read the terminal's modes");
+    std::snprintf(err, errCap, "qk: QKDISPLAY=tty: cannot read the terminal's modes");
     if (t.ownFd >= 0) close(t.ownFd);
     return false;
   }
@@ -158,7 +158,7 @@ bool TtyTermOpen(TtyTerm& t, const char* leave, size_t leaveLen, char* err, size
     g.atexitDone = true;
   }
   if (tcsetattr(t.in, TCSANOW, &raw) != 0) {
-    std::snprintf(err, errCap, "QKDISPLAY=tty: cannot set the terminal's modes");
+    std::snprintf(err, errCap, "qk: QKDISPLAY=tty: cannot set the terminal's modes");
     return false;
   }
   g.active = 1;
