@@ -10,6 +10,9 @@ int main(int argc, char** argv, char** envp) {
   qk::DosInit(p->m, argc, argv, envp);
   int code = qk::BackendOpen(p->m);
   if (code != 0) return code;
+  // Power-on state of the machine (the host and the DOS set-up kept) and
+  // the program's start-of-pass values.
+  qk::ProgramReset(*p);
   code = qk::RunPass(*p);
   qk::BackendClose(p->m);
   return code;

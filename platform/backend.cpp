@@ -1,10 +1,58 @@
-// Placeholder definitions; each is replaced by the real one.
 #include "platform/backend.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
+#include "platform/tty/tty_backend.h"
+#include "platform/window_backend.h"
 
 namespace qk {
 
-int BackendOpen(Machine&) { return {}; }
-void BackendClose(Machine&) {}
+namespace {
+
+bool Current(Display* d) {
+  return ChooseDisplay(std::getenv("QKDISPLAY"), isatty(0) == 1, isatty(1) == 1, d);
+}
+
+}  // namespace
+
+bool ChooseDisplay(const char* value, bool stdinIsTty, bool stdoutIsTty, Display* out) {
+  if (value == nullptr || *value == '\0') *out = stdinIsTty && stdoutIsTty ? Display::Tty : Display::Headless;
+  else if (std::strcmp(value, "headless") == 0) *out = Display::Headless;
+  else if (std::strcmp(value, "tty") == 0) *out = Display::Tty;
+  else if (std::strcmp(value, "window") == 0) *out = Display::Window;
+  else return false;
+  return true;
+}
+
+int BackendOpen(Machine& m) {
+  Display d;
+  if (!Current(&d)) {
+    std::fprintf(stderr, "qk: QKDISPLAY=%s is not a display; use headless, tty or window\n", std::getenv("QKDISPLAY"));
+    return 2;
+  }
+  switch (d) {
+    case Display::Headless: return HeadlessBackendOpen(m);
+    case Display::Tty: return TtyBackendOpen(m);
+    case Display::Window: return WindowBackendOpen(m);
+  }
+  return 2;
+}
+
+void BackendClose(Machine& m) {
+  // The environment and the standard streams are the ones BackendOpen saw.
+  Display d;
+  if (!Current(&d)) return;
+  switch (d) {
+    case Display::Headless: HeadlessBackendClose(m); break;
+    case Display::Tty: TtyBackendClose(m); break;
+    case Display::Window: WindowBackendClose(m); break;
+  }
+}
 
 }  // namespace qk

@@ -5,6 +5,13 @@ namespace qk {
 
 struct Machine;
 
+enum class Display { Headless, Tty, Window };
+
+// The backend QKDISPLAY's value names ("headless", "tty", "window"); with no
+// value (null or empty) the terminal when stdin and stdout both are one,
+// else headless. False for any other value.
+bool ChooseDisplay(const char* value, bool stdinIsTty, bool stdoutIsTty, Display* out);
+
 // Opens the backend QKDISPLAY names (or the default) and installs it as the
 // machine's host; returns 0, or an exit code after a one-line message.
 int BackendOpen(Machine& m);

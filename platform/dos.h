@@ -21,7 +21,8 @@ struct DosFaults {
 };
 
 struct DosFile {
-  int fd;  // -1 when free
+  int fd;     // host descriptor while used
+  bool used;  // false: the handle is free (a zeroed table is all free)
 };
 
 struct Dos {

@@ -1,18 +1,120 @@
-// Placeholder definitions; each is replaced by the real one.
 #include "platform/graphics.h"
-#include "platform/machine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace qk {
 
-void GInit(GraphicsPlane&) {}
-void GScreen(GraphicsPlane&) {}
-void GColor1(GraphicsPlane&) {}
-void GCls(GraphicsPlane&) {}
-void DrawLine(GraphicsPlane&, int, int, int, int, uint8_t) {}
-void DrawBox(GraphicsPlane&, int, int, int, int, uint8_t, uint8_t) {}
-void SetDisplayPage(GraphicsPlane&, int) {}
-void SetDrawPage(GraphicsPlane&, int) {}
-void SetColourMode(GraphicsPlane&, bool) {}
-void SetPaletteEntry(GraphicsPlane&, int, PaletteEntry) {}
+namespace {
+
+// LIO takes 16-bit signed coordinates; holding them there also keeps the
+// line loop short and its arithmetic far from overflow.
+int Coord(int v) { return std::clamp(v, -32768, 32767); }
+
+void Plot(GraphicsPlane& g, int x, int y, uint8_t colour) {
+  if (x < 0 || x >= kGfxWidth || y < 0 || y >= kGfxHeight) return;
+  g.page[g.drawPage & 1][y][x] = static_cast<uint8_t>(colour & 0x0F);
+}
+
+void HLine(GraphicsPlane& g, int x1, int x2, int y, uint8_t colour) {
+  if (y < 0 || y >= kGfxHeight) return;
+  int a = std::max(x1, 0), b = std::min(x2, kGfxWidth - 1);
+  if (a > b) return;
+  std::memset(&g.page[g.drawPage & 1][y][a], colour & 0x0F, static_cast<size_t>(b - a + 1));
+}
+
+}  // namespace
+
+void SetDefaultPalette(GraphicsPlane& g) {
+  // Colour number bits: 1 blue, 2 red, 4 green. 0..7 are the eight digital
+  // colours at full level; 8 is grey and 9..15 their darker versions.
+  for (int i = 0; i < 16; ++i) {
+    uint8_t level = i < 8 ? 15 : 10;
+    int c = i & 7;
+    g.palette[i] = {static_cast<uint8_t>(c & 4 ? level : 0), static_cast<uint8_t>(c & 2 ? level : 0),
+                    static_cast<uint8_t>(c & 1 ? level : 0)};
+  }
+  g.palette[8] = {7, 7, 7};
+  ++g.generation;
+}
+
+void GInit(GraphicsPlane& g) {
+  g.lioReady = true;
+  g.displayPage = 0;
+  g.drawPage = 0;
+  ++g.generation;
+}
+
+void GScreen(GraphicsPlane& g) {
+  // Mode 3 (640 x 400) with page 0 shown and drawn on.
+  g.displayPage = 0;
+  g.drawPage = 0;
+  ++g.generation;
+}
+
+void GColor1(GraphicsPlane& g) {
+  g.analog16 = true;
+  ++g.generation;
+}
+
+void GCls(GraphicsPlane& g) {
+  std::memset(g.page[g.drawPage & 1], 0, sizeof g.page[0]);
+  ++g.generation;
+}
+
+void DrawLine(GraphicsPlane& g, int x1, int y1, int x2, int y2, uint8_t colour) {
+  x1 = Coord(x1); y1 = Coord(y1); x2 = Coord(x2); y2 = Coord(y2);
+  int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  int x = x1, y = y1;
+  for (;;) {
+    Plot(g, x, y, colour);
+    if (x == x2 && y == y2) break;
+    int e2 = 2 * err;
+    if (e2 >= dy) { err += dy; x += sx; }
+    if (e2 <= dx) { err += dx; y += sy; }
+  }
+  ++g.generation;
+}
+
+void DrawBox(GraphicsPlane& g, int x1, int y1, int x2, int y2, uint8_t outline, uint8_t fill) {
+  x1 = Coord(x1); y1 = Coord(y1); x2 = Coord(x2); y2 = Coord(y2);
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  for (int y = std::max(y1, 0); y <= std::min(y2, kGfxHeight - 1); ++y) {
+    if (y == y1 || y == y2) {
+      HLine(g, x1, x2, y, outline);
+    } else {
+      HLine(g, x1 + 1, x2 - 1, y, fill);
+      Plot(g, x1, y, outline);
+      Plot(g, x2, y, outline);
+    }
+  }
+  ++g.generation;
+}
+
+void SetDisplayPage(GraphicsPlane& g, int page) {
+  g.displayPage = page & 1;
+  ++g.generation;
+}
+
+void SetDrawPage(GraphicsPlane& g, int page) {
+  g.drawPage = page & 1;
+  ++g.generation;
+}
+
+void SetColourMode(GraphicsPlane& g, bool analog16) {
+  g.analog16 = analog16;
+  ++g.generation;
+}
+
+void SetPaletteEntry(GraphicsPlane& g, int index, PaletteEntry e) {
+  if (index < 0 || index > 15) return;
+  g.palette[index] = {static_cast<uint8_t>(e.g & 0x0F), static_cast<uint8_t>(e.r & 0x0F),
+                      static_cast<uint8_t>(e.b & 0x0F)};
+  ++g.generation;
+}
 
 }  // namespace qk

@@ -34,5 +34,7 @@ void SetDisplayPage(GraphicsPlane& g, int page);
 void SetDrawPage(GraphicsPlane& g, int page);
 void SetColourMode(GraphicsPlane& g, bool analog16);
 void SetPaletteEntry(GraphicsPlane& g, int index, PaletteEntry e);
+// The palette the machine powers on with.
+void SetDefaultPalette(GraphicsPlane& g);
 
 }  // namespace qk

@@ -44,9 +44,27 @@ struct Machine {
   int lastPointer[3];
 };
 
+// Civil seconds (local wall-clock time counted as if it were UTC) of a
+// "YYYY-MM-DDTHH:MM:SS" text; false when the text is not one.
+bool ParseCivilTime(const char* text, int64_t* out);
+// The host's local time now, in civil seconds.
+int64_t HostCivilNow();
+
 // Resets every device to its power-on state; the host and the DOS set-up
 // (drives, environment, command tail) stay as they are.
 void MachineReset(Machine& m);
+
+// --- Polls and the idle rule ---
+// Every input poll goes through here: it finds something new when a key is
+// buffered, or (SHIFT poll) SHIFT differs from its last reading, or (pointer
+// poll) the pointer differs from its last reading; it then counts idlePolls
+// and hands control to the host. The caller answers from the state the host
+// leaves.
+enum class PollKind : uint8_t { Key, Shift, Pointer };
+void InputPoll(Machine& m, PollKind kind);
+// Polls until a key is buffered and takes it; false (and no key) when there
+// is no host that could ever deliver one.
+bool WaitKey(Machine& m, KeyEvent* e);
 
 // --- Keyboard BIOS (interrupt 18h) ---
 KeyCode KbReadKey(Machine& m);        // 00h: oldest key (called after 01h found one)

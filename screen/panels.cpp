@@ -1,27 +1,118 @@
-// Placeholder definitions; each is replaced by the real one.
+// The graphic panels: the title bar, the item area, the bottom bar with its
+// key buttons, and the plain panel behind the contents view.
 #include "screen/panels.h"
+
 #include "app/program.h"
+#include "platform/sjis.h"
+#include "screen/drawing.h"
 
 namespace qk {
 
-void InitGraphics(Program&) {}
-void PrepareGraphics(Program&) {}
-void LoadPalette(Program&) {}
-void DrawMainPanel(Program&) {}
-void DrawPlainPanel(Program&) {}
-void DrawLabelButtons(Program&) {}
-void DrawTitleBands(Program&) {}
-void DrawPageButtons(Program&) {}
-void ShowPageTabs(Program&) {}
-void RestoreRow(Program&, bool) {}
-void HighlightRow(Program&, bool) {}
-void RestoreTitleBand(Program&) {}
-void HighlightTitleBand(Program&) {}
-void RestoreFirstBand(Program&) {}
-void HighlightFirstBand(Program&) {}
-void RestoreCustomBands(Program&) {}
-void RaisedBox(Program&, int, int, int, int, int, int) {}
-void SunkenField(Program&, int, int, int, int) {}
-void ClearBothPages(Program&) {}
+namespace {
+
+// Palette numbers of the panels; each names what the colour is for.
+constexpr uint8_t kBlack = 0;
+constexpr uint8_t kTitleFill = 1, kTitleBevel = 2;
+constexpr uint8_t kFieldFill = 3, kFieldEdge = 4;
+constexpr uint8_t kItemArea = 7, kBandBevel = 8;
+constexpr uint8_t kKeyFill = 10, kKeyBevel = 11;
+constexpr uint8_t kBarFill = 12, kBarBevel = 13;
+
+bool FlatStyle(const Program& p) { return p.settings.colourMode == 0; }
+
+uint8_t Colour(int c) { return static_cast<uint8_t>(c & 0x0F); }
+
+void TitleBar(Program& p) { RaisedBox(p, 0, 0, 639, 31, kTitleFill, kTitleBevel); }
+
+struct Span {
+  int x1, x2;
+};
+
+// Under the bracketed key names of help row 22, then of help row 23.
+constexpr Span kRow22Keys[] = {{10, 46}, {90, 142}, {186, 310}, {386, 430}, {474, 518}, {562, 606}};
+constexpr Span kRow23Keys[] = {{74, 94},   {122, 142}, {178, 198}, {234, 254},
+                               {298, 350}, {394, 454}, {498, 526}, {570, 606}};
+
+}  // namespace
+
+void BeginPanelDrawing(Program& p, int row) {
+  bool mouse = p.ptr.mouseInUse != 0;
+  BeginDrawing(p.m, mouse);
+  if (mouse && row >= 0 && (p.ptr.pointerRow == row || p.ptr.pointerRow == row - 1)) MouseHide(p.m);
+}
+
+void EndPanelDrawing(Program& p, int row) {
+  bool mouse = p.ptr.mouseInUse != 0;
+  EndDrawing(p.m, mouse);
+  if (mouse && row >= 0 && (p.ptr.pointerRow == row || p.ptr.pointerRow == row - 1)) MouseShow(p.m);
+}
+
+void RaisedBox(Program& p, int x1, int y1, int x2, int y2, int fill, int highlight) {
+  GraphicsPlane& g = p.m.gfx;
+  uint8_t h = Colour(highlight);
+  DrawBox(g, x1, y1, x2, y2, FlatStyle(p) ? h : kBlack, Colour(fill));
+  DrawLine(g, x1, y1, x2 - 1, y1, h);
+  DrawLine(g, x1, y1, x1, y2 - 1, h);
+}
+
+void SunkenField(Program& p, int x1, int y1, int x2, int y2) {
+  GraphicsPlane& g = p.m.gfx;
+  uint8_t shade = FlatStyle(p) ? kFieldEdge : kBlack;
+  DrawBox(g, x1, y1, x2, y2, kFieldEdge, kFieldFill);
+  DrawLine(g, x1, y1, x2, y1, shade);
+  DrawLine(g, x1, y1, x1, y2, shade);
+}
+
+void InitGraphics(Program& p) {
+  static constexpr auto kClear = Sjis(u8"\x1b[2J");
+  DosPutString(p.m, kClear.data(), static_cast<int>(kClear.size()));
+  GInit(p.m.gfx);
+  GScreen(p.m.gfx);
+  GColor1(p.m.gfx);
+}
+
+void LoadPalette(Program& p) {
+  int entries = p.settings.colourMode == 1 ? 16 : 8;
+  for (int i = 0; i < entries; ++i) SetPaletteEntry(p.m.gfx, i, p.settings.palette[i]);
+}
+
+void PrepareGraphics(Program& p) {
+  SetColourMode(p.m.gfx, p.settings.colourMode == 1);
+  LoadPalette(p);
+  SetDrawPage(p.m.gfx, 1);
+  DrawPlainPanel(p);
+  SetDrawPage(p.m.gfx, 0);
+  DrawMainPanel(p);
+}
+
+void DrawMainPanel(Program& p) {
+  GraphicsPlane& g = p.m.gfx;
+  BeginPanelDrawing(p);
+  // While the customisation screen is up its texts lie over the item area,
+  // so a colour change must not paint over them.
+  if (!p.disp.customising) DrawBox(g, 0, 32, 639, 352, kItemArea, kItemArea);
+  TitleBar(p);
+  SunkenField(p, 290, 1, 634, 15);
+  SunkenField(p, 290, 17, 340, 31);
+  WaitRetrace(p.m);
+  RaisedBox(p, 0, 352, 639, 383, kBarFill, kBarBevel);
+  for (const Span& s : kRow22Keys) RaisedBox(p, s.x1, 353, s.x2, 367, kKeyFill, kKeyBevel);
+  for (const Span& s : kRow23Keys) RaisedBox(p, s.x1, 369, s.x2, 383, kKeyFill, kKeyBevel);
+  EndPanelDrawing(p);
+}
+
+void DrawPlainPanel(Program& p) {
+  BeginPanelDrawing(p);
+  TitleBar(p);
+  for (int k = 2; k <= 24; ++k) RaisedBox(p, 0, 16 * k, 639, 16 * k + 15, kItemArea, kBandBevel);
+  EndPanelDrawing(p);
+}
+
+void ClearBothPages(Program& p) {
+  SetDrawPage(p.m.gfx, 1);
+  GCls(p.m.gfx);
+  SetDrawPage(p.m.gfx, 0);
+  GCls(p.m.gfx);
+}
 
 }  // namespace qk

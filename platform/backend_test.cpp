@@ -1,0 +1,126 @@
+#include "platform/backend.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace qk {
+namespace {
+
+TEST(Backend, ChoiceOfDisplay) {
+  struct {
+    const char* value;
+    bool in, out;
+    Display want;
+  } cases[] = {
+      {nullptr, true, true, Display::Tty},       {"", true, true, Display::Tty},
+      {nullptr, true, false, Display::Headless}, {nullptr, false, true, Display::Headless},
+      {nullptr, false, false, Display::Headless}, {"headless", true, true, Display::Headless},
+      {"tty", false, false, Display::Tty},       {"window", false, false, Display::Window},
+  };
+  for (const auto& c : cases) {
+    Display d;
+    ASSERT_TRUE(ChooseDisplay(c.value, c.in, c.out, &d)) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(d, c.want) << (c.value ? c.value : "(unset)") << c.in << c.out;
+  }
+  Display d;
+  for (const char* bad : {"Headless", "x", "tty ", "sdl"}) EXPECT_FALSE(ChooseDisplay(bad, true, true, &d)) << bad;
+}
+
+struct ExeRun {
+  int code;
+  std::string err;
+};
+
+// qk_exe with the given environment settings (NAME=value, space-separated
+// in the shell's way) and stdin from /dev/null.
+ExeRun RunExe(const std::string& env) {
+  std::string errFile = ::testing::TempDir() + "qk_backend_err" + std::to_string(getpid());
+  std::string cmd = "env -i " + env + " '" QK_EXE_PATH "' </dev/null >/dev/null 2>'" + errFile + "'";
+  int status = std::system(cmd.c_str());
+  std::ifstream f(errFile);
+  std::string err((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::remove(errFile.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+}
+
+TEST(Backend, DisplaysThatCannotOpenEndWithCode2) {
+  struct {
+    const char* env;
+    const char* says;
+  } cases[] = {
+      {"QKDISPLAY=bogus", "QKDISPLAY=bogus"},
+      {"QKDISPLAY=headless QKINPUT=/nonexistent/script", "QKINPUT"},
+      {"QKDISPLAY=headless QKINPUT=9", "descriptor 9"},
+  };
+  for (const auto& c : cases) {
+    ExeRun r = RunExe(c.env);
+    EXPECT_EQ(r.code, 2) << c.env;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.env << ": " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+}
+
+TEST(Backend, BadScriptLineIsNamedBeforeTheRun) {
+  std::string path = ::testing::TempDir() + "qk_backend_script" + std::to_string(getpid());
+  std::ofstream(path) << "# a script\nkey ESC\n\nkey ESCAPE\n";
+  std::string snap = ::testing::TempDir() + "qk_backend_nosnap" + std::to_string(getpid());
+  ExeRun r = RunExe("QKINPUT='" + path + "'");  // headless: stdin is no terminal
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("line 4"), std::string::npos) << r.err;
+  std::ofstream(path) << "key ESC\nsnap x\n";
+  r = RunExe("QKDISPLAY=headless QKINPUT='" + path + "' QKSNAP='" + snap + "'");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("QKSNAP"), std::string::npos) << r.err;
+  r = RunExe("QKDISPLAY=headless QKINPUT='" + path + "'");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("QKSNAP"), std::string::npos) << r.err;
+  std::remove(path.c_str());
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+class HeadlessRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = ::testing::TempDir() + "qkrunXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  // The shell's command, in dir_, with the headless environment and the
+  // script in file "script"; returns the exit code of the last qk_exe.
+  int Shell(const std::string& script, const std::string& cmd) {
+    std::ofstream(dir_ + "/script") << script;
+    std::string full = "cd '" + dir_ + "' && mkdir -p snap && env -i QKDISPLAY=headless QKSNAP=snap "
+                       "QKCLOCK=2026-01-02T03:04:05 QKEXE='" QK_EXE_PATH "' sh -c '" + cmd + "' </dev/null >out 2>err";
+    int status = std::system(full.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string dir_;
+};
+
+// With a fixed clock the same script gives the same snapshots, byte for
+// byte; its end stops the pass with code 2 and the one message.
+TEST_F(HeadlessRun, ScriptEndAndRepeatableSnapshots) {
+  EXPECT_EQ(Shell("snap a\n", "QKINPUT=script \"$QKEXE\"; mkdir snap2; QKSNAP=snap2 QKINPUT=script \"$QKEXE\""), 2);
+  EXPECT_EQ(Slurp(dir_ + "/err"), "input script ended\ninput script ended\n");
+  for (const char* ext : {".txt", ".attr", ".pgm", ".state", ".png"}) {
+    std::string one = Slurp(dir_ + "/snap/a" + ext), two = Slurp(dir_ + "/snap2/a" + ext);
+    if (std::string(ext) == ".png" && one.empty()) continue;  // no renderer here
+    EXPECT_FALSE(one.empty()) << ext;
+    EXPECT_EQ(one, two) << ext;
+  }
+}
+
+}  // namespace
+}  // namespace qk
