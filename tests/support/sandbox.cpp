@@ -62,7 +62,10 @@ std::string Sandbox::SnapRow(const std::string& name, int row) const {
   std::istringstream in(Snap(name + ".txt"));
   std::string line;
   for (int r = 0; std::getline(in, line); ++r)
-    if (r == row) return line;
+    if (r == row) {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      return line;
+    }
   return {};
 }
 

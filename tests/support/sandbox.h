@@ -38,7 +38,7 @@ class Sandbox {
   PassResult Run(const std::string& script, const std::vector<std::string>& args = {}) const;
   // A snapshot file written by `snap NAME` ("menu.txt").
   std::string Snap(const std::string& file) const { return Read(root_ + "/snap/" + file); }
-  // One row of a text snapshot.
+  // One row of a text snapshot, without its trailing blanks.
   std::string SnapRow(const std::string& name, int row) const;
 
  private:
