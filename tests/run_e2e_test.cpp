@@ -22,6 +22,8 @@ std::vector<std::string> NumberedItems(int count) {
   return lines;
 }
 
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
 std::string RunBatchBody(const Sandbox& box) {
   std::string b = box.Read(box.OnA("QK$.BAT"));
   const std::string head = "ECHO OFF\r\nCLS\r\nSET QKLIB=A:\\MENU.LB\r\n";
@@ -128,12 +130,12 @@ TEST(RunItem, ShiftShowsTheOverlayAndRunsItemsOfThePage) {
   box.Write(box.OnA("MENU.LB"), Library(NumberedItems(60)));
   PassResult r = box.Run("key F2\nkey DOWN\nshift down\nsnap held\nshift up\nsnap released\nkey ESC\n");
   EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_EQ(box.SnapRow("held", 2).substr(0, 4), " f･1");
-  EXPECT_EQ(box.SnapRow("held", 11).substr(0, 4), " f10");
-  EXPECT_EQ(box.SnapRow("held", 12).substr(0, 4), "   1");
-  EXPECT_EQ(box.SnapRow("released", 2).substr(0, 4), " 021");
-  EXPECT_EQ(box.SnapRow("held", 23).substr(0, 8), " Pg呼込【");
-  EXPECT_EQ(box.SnapRow("released", 23).substr(0, 8), " Pg編集【");
+  EXPECT_TRUE(StartsWith(box.SnapRow("held", 2), " f･1"));
+  EXPECT_TRUE(StartsWith(box.SnapRow("held", 11), " f10"));
+  EXPECT_TRUE(StartsWith(box.SnapRow("held", 12), "   1"));
+  EXPECT_TRUE(StartsWith(box.SnapRow("released", 2), " 021"));
+  EXPECT_TRUE(StartsWith(box.SnapRow("held", 23), " Pg呼込【"));
+  EXPECT_TRUE(StartsWith(box.SnapRow("released", 23), " Pg編集【"));
   // The highlight (palette 9 under the label) stands on row 11 while held.
   std::string held = box.Snap("held.pgm"), released = box.Snap("released.pgm");
   const size_t header = held.size() - 640 * 400;
