@@ -97,10 +97,12 @@ TEST(RunItem, EchoAndClearLinesFollowTheirSettings) {
 
 TEST(RunItem, LabelsAreFoundWithoutRegardToCaseAndOnlyUpToTwelve) {
   Sandbox box;
-  box.Write(box.OnA("MENU.LB"), Library({"0101000000C8", "/TOOL.BAT 一", "ECHO FIRST", "/tool.bat 二",
-                                         "ECHO SECOND", "/ABCDEFGHIJKLM 三", "ECHO LONG"}));
+  const std::string lib = Library({"0101000000C8", "/TOOL.BAT 一", "ECHO FIRST", "/tool.bat 二",
+                                   "ECHO SECOND", "/ABCDEFGHIJKLM 三", "ECHO LONG"});
+  box.Write(box.OnA("MENU.LB"), lib);
   EXPECT_EQ(box.Run("key DOWN\nkey RETURN\n").exitCode, 0);
   EXPECT_EQ(RunBatchBody(box), "ECHO FIRST\r\n");
+  box.Write(box.OnA("MENU.LB"), lib);
   EXPECT_EQ(box.Run("key DOWN\nkey DOWN\nkey RETURN\n").exitCode, 0);
   EXPECT_EQ(RunBatchBody(box), "");
 }
