@@ -1,13 +1,207 @@
-// Placeholder definitions; each is replaced by the real one.
 #include "exec/run_batch.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "app/lifecycle.h"
 #include "app/program.h"
+#include "exec/batch_file.h"
+#include "library/library.h"
+#include "library/loader.h"
+#include "library/selection_env.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
 
 namespace qk {
 
-void ItemName(Program&, int) {}
-bool FindItemLine(Program&, const char*) { return false; }
-bool WriteRunBatch(Program&) { return false; }
-void CopyBodyLine(Program&, uint16_t, bool) {}
-int AskParameters(Program&) { return {}; }
+namespace {
+
+constexpr uint8_t kCr = 0x0D;
+constexpr uint8_t kLf = 0x0A;
+constexpr uint8_t kTab = 0x09;
+
+// Where a label stops: a blank, CR, tab or the full-width space. LF and the
+// end mark stop it too, so a line without its CR never lends the next line
+// to the name.
+bool EndsLabel(const uint8_t* s, int i, int end) {
+  uint8_t b = s[i];
+  if (b == ' ' || b == kCr || b == kTab || b == kLf || b == kEndMark) return true;
+  return b == 0x81 && i + 1 < end && s[i + 1] == 0x40;
+}
+
+constexpr auto kParamOpen = Sjis(u8"ﾊﾟﾗﾒ-ﾀ(%1");
+constexpr auto kParamRange = Sjis(u8"～%");
+
+}  // namespace
+
+void ItemName(Program& p, int index) {
+  Exec& e = p.exec;
+  e.itemName[0] = 0;
+  e.itemNameLen = 0;
+  if (!ItemExists(p.lib, index)) return;
+  const uint8_t* img = p.lib.image;
+  int end = static_cast<int>(p.lib.dataEnd < kImageSize ? p.lib.dataEnd : kImageSize);
+  int i = p.lib.items[index].pos + 1;  // past the '/'
+  while (i < end && img[i] == ' ') ++i;
+  bool lead = false;
+  int n = 0;
+  while (i < end && n < 12 && !EndsLabel(img, i, end)) e.itemName[n++] = static_cast<char>(UpperCaseByte(img[i++], lead));
+  e.itemName[n] = 0;
+  e.itemNameLen = n;
+}
+
+bool FindItemLine(Program& p, const char* name) {
+  Library& lib = p.lib;
+  lib.cursor = 0;
+  while (ReadLine(lib)) {
+    const uint8_t* s = lib.lineBuf;
+    int len = lib.lineLen;
+    if (len <= 0 || s[0] != '/') continue;
+    int i = 1;
+    while (i < len && s[i] == ' ') ++i;
+    bool lead = false;
+    int k = 0;
+    bool differs = false;
+    for (; i < len && !EndsLabel(s, i, len); ++i, ++k) {
+      if (name[k] == 0 || static_cast<uint8_t>(name[k]) != UpperCaseByte(s[i], lead)) {
+        differs = true;
+        break;
+      }
+    }
+    // A label cut by the end of the line buffer ran on past 128 bytes, so it
+    // is longer than any name.
+    if (!differs && i < len && name[k] == 0) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The name's file in the batch directory. Besides the label's own check, the
+// temporary file must not be the launcher batch or the library: creating it
+// empties the file of that name, which would lose either.
+bool BuildTempPath(Program& p) {
+  Exec& e = p.exec;
+  e.tempPath[0] = 0;
+  if (!LabelIsFileName(e.itemName)) return false;
+  int dirLen = p.paths.batchDirLen;
+  int nameLen = static_cast<int>(std::strlen(e.itemName));
+  if (dirLen < 0 || dirLen + nameLen >= kPathBuf) return false;
+  std::memcpy(e.tempPath, p.paths.batchDir, static_cast<size_t>(dirLen));
+  std::memcpy(e.tempPath + dirLen, e.itemName, static_cast<size_t>(nameLen) + 1);
+  return !NamesProtectedFile(p, e.tempPath);
+}
+
+void WriteLineNumber(Program& p, uint16_t h) {
+  int idx = p.sel.selectedIndex;
+  unsigned line = (idx >= 0 && idx < kItems) ? p.lib.items[idx].line : 0;
+  char text[6];
+  for (int k = 4; k >= 0; --k) {
+    text[k] = static_cast<char>('0' + line % 10);
+    line /= 10;
+  }
+  text[5] = ' ';
+  BatchWrite(p, h, text, 6);
+}
+
+void ScanParameters(Program& p) {
+  const uint8_t* s = p.lib.lineBuf;
+  int len = p.lib.lineLen;
+  for (int i = 0; i < len && s[i] != kLf; ++i) {
+    if (s[i] != '%' || (i > 0 && s[i - 1] == '%') || i + 1 >= len) continue;
+    uint8_t d = s[i + 1];
+    if (d >= '1' && d <= '9' && d > p.exec.highestParameter) p.exec.highestParameter = d;
+  }
+}
+
+}  // namespace
+
+// A line that the reader cut (127 characters or more) is written with the
+// line end it lost, in both forms, so it never runs on into the next line as
+// one command.
+void CopyBodyLine(Program& p, uint16_t handle, bool runBatch) {
+  const uint8_t* s = p.lib.lineBuf;
+  int len = p.lib.lineLen;
+  if (len < 0) len = 0;
+  if (len > kLineBuf) len = kLineBuf;
+  if (!(runBatch && p.disp.editorMode)) {
+    BatchWrite(p, handle, s, len);
+    if (len == 0 || s[len - 1] != kLf) {
+      if (len > 0 && s[len - 1] == kCr) BatchWrite(p, handle, kCrLf + 1, 1);
+      else BatchWrite(p, handle, kCrLf, 2);
+    }
+  } else {
+    int textEnd = 0;
+    while (textEnd < len && s[textEnd] != kCr && s[textEnd] != kLf) ++textEnd;
+    int i = 0;
+    while (i < textEnd && !((s[i] == '+' || s[i] == '-') && i + 1 < textEnd && s[i + 1] >= '0' && s[i + 1] <= '9')) ++i;
+    BatchWrite(p, handle, s, i);
+    if (i < textEnd) {
+      BatchWrite(p, handle, s + i, 1);
+      WriteLineNumber(p, handle);
+      ++i;
+      while (i < textEnd && s[i] >= '0' && s[i] <= '9') ++i;
+      if (i < textEnd) ++i;  // the written blank stands in its place
+      BatchWrite(p, handle, s + i, textEnd - i);
+    }
+    if (p.disp.pageFileMode) BatchWrite(p, handle, kPageSuffix, kPageSuffixLen);
+    BatchWrite(p, handle, kCrLf, 2);
+  }
+  if (runBatch) ScanParameters(p);
+}
+
+bool WriteRunBatch(Program& p) {
+  if (!BuildTempPath(p)) return false;
+  Exec& e = p.exec;
+  uint16_t h = DosCreate(p.m, e.tempPath, 0x20);
+  if (h == 0) return false;
+  p.life.handles[kRunBatchEnd] = h;
+  e.writeFailed = false;
+  if (p.settings.echoLine != 0) BatchWrite(p, h, kLauncherText, kEchoOffLen);
+  if (p.settings.clearLine != 0) BatchWrite(p, h, kLauncherText + kClsOffset, kClsLen);
+  WriteSetLibLine(p, h);
+  if (p.disp.pageFileMode) {
+    BatchWrite(p, h, kSetPage, kSetPageLen);
+    BatchWrite(p, h, p.pages.filePath, static_cast<int>(strnlen(p.pages.filePath, kPathBuf)));
+    BatchWrite(p, h, kCrLf, 2);
+  }
+  if (p.lib.handle != 0) WriteResumeRecord(p, p.lib.handle, 12);
+  while (ReadLine(p.lib)) {
+    uint8_t first = p.lib.lineLen > 0 ? p.lib.lineBuf[0] : 0;
+    if (first == '/' || first == '*') break;
+    CopyBodyLine(p, h, true);
+  }
+  BatchWrite(p, h, kCallLauncher, kCallLauncherLen);
+  bool closed = DosClose(p.m, h);
+  p.life.handles[kRunBatchEnd] = 0;
+  // A run batch cut short would run part of the item and perhaps never call
+  // the launcher again; it is never put in place.
+  if (!closed || e.writeFailed) {
+    DosDelete(p.m, e.tempPath);
+    return false;
+  }
+  // A label that is the run batch's own name was written in place already.
+  if (strcasecmp(e.tempPath, p.paths.runBatchPath) == 0) return true;
+  DosDelete(p.m, p.paths.runBatchPath);
+  if (!DosRename(p.m, e.tempPath, p.paths.runBatchPath)) ErrorExit(p, Msg(kMsgRenameError));
+  return true;
+}
+
+int AskParameters(Program& p) {
+  DosPutString(p.m, kCrLf, 2);
+  DosPutString(p.m, kParamOpen.bytes, static_cast<int>(kParamOpen.len));
+  if (p.exec.highestParameter > '1') {
+    DosPutString(p.m, kParamRange.bytes, static_cast<int>(kParamRange.len));
+    DosPutChar(p.m, p.exec.highestParameter);
+  }
+  DosPutString(p.m, reinterpret_cast<const uint8_t*>(")="), 2);
+  int n = DosReadLine(p.m, p.exec.paramText, 128);
+  if (n < 0) n = 0;
+  if (n > 127) n = 127;
+  p.exec.paramLen = n;
+  DosPutChar(p.m, kLf);
+  return n;
+}
 
 }  // namespace qk

@@ -47,6 +47,7 @@ struct BatchState {
   // programs expect; inherited host variables are left as the host has them.
   char sjisNames[kSjisNames][kSjisName];
   int lastStatus;         // exit status of the last command
+  bool interrupted;       // Ctrl+C ended the batch
 };
 
 // --- set-up (setup.cpp) ---
@@ -95,8 +96,6 @@ void ExecuteLine(BatchState& st, BatchLine& line, bool call);
 bool HostPathOfDos(const BatchState& st, const char* dos, char* out, size_t cap);
 // Whether `s` begins with a drive letter, ":" and "\".
 bool IsDrivePath(const uint8_t* s, size_t n);
-// A drive-qualified word on a drive without a folder.
-bool IsUnmappedDrive(const BatchState& st, const uint8_t* s, size_t n);
 // The batch file a command word names: NAME or NAME.BAT in the current
 // directory or the batch directory, or a DOS or host path to one, found
 // without regard to case. False when the word names no batch file.
@@ -117,6 +116,11 @@ bool FindNoCase(const char* dir, const char* name, char* out, size_t cap);
 // default action while this process ignores it. Returns the exit status,
 // 128 + signal when it was killed, -1 when it could not be started.
 int SpawnWait(const char* path, char* const argv[]);
+// Ctrl+C while no child runs ends the batch, as answering "Y" to DOS's
+// "Terminate batch job" did; a batch that only transfers to itself can then
+// still be stopped.
+void InstallBreakHandler();
+bool TakeBreak();  // whether a Ctrl+C came since the last call; clears it
 
 // The version of this build.
 const char* BatchVersion();

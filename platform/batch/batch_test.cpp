@@ -1,4 +1,5 @@
 // The batch processor from outside: the real qk over batch files on drive A.
+#include "platform/batch/batch.h"
 #include "platform/batch/test_fixture.h"
 
 namespace qk::test {
@@ -78,6 +79,16 @@ cls
   EXPECT_NE(rest.find("Press any key to continue . . .\nafter pause\n"), std::string::npos) << rest;
   EXPECT_EQ(rest.find("not this"), std::string::npos);
   EXPECT_EQ(rest.find("\x1b["), std::string::npos) << "CLS writes nothing into a file";
+}
+
+TEST_F(Batch, QkExeRunsThisBuildsProgramWithItsWords) {
+  FakeExe("printf '[%s]' \"$@\"; echo\n");
+  Bat("QK.BAT", "@ECHO OFF\nqk_exe A:\\MENU.LB  two\nQK_EXE\nQk_Exe %1\n");
+  QkRun r = Qk({"ａｂ"});
+  // Words reach the program as the batch spells them: DOS paths and
+  // Shift-JIS stay, as DOS programs expect.
+  EXPECT_EQ(r.out, "[A:\\MENU.LB][two]\n[]\n[" + Dos("ａｂ") + "]\n");
+  EXPECT_EQ(r.err, "");
 }
 
 TEST_F(Batch, CdTakesDosAndHostPaths) {
@@ -167,6 +178,8 @@ cat A:\DOCS\NOTE.TXT
 printf '%%s|%%s\n' A:\docs\new.txt x=A:\DOCS
 printf '%%s\n' >B:\OUT.TXT C:\UNMAPPED
 printf '%%s\n' A:\DOCS;printf '[%%s]\n' b:\qk.bat
+printf '<%%s>' 'A:\DOCS\NOTE.TXT' "A:\DOCS" \A:\DOCS;echo
+printf '%%s\n' A:\NEW\..\..\..\ETC\X
 ECHO A:\DOCS stays as typed in ECHO
 SET P=A:\DOCS\NOTE.TXT
 wc -c <%P%
@@ -175,9 +188,28 @@ wc -c <%P%
   QkRun r = Qk();
   EXPECT_EQ(r.out,
             "note text\n" + spaced + "/Docs/new.txt|x=" + spaced + "/Docs\n" + spaced + "/Docs\n[" +
-                drive + "/QK.BAT]\nA:\\DOCS stays as typed in ECHO\n10\n");
+                drive + "/QK.BAT]\n<" + spaced + "/Docs/Note.txt><" + spaced + "/Docs><A:DOCS>\n" + spaced + "/ETC/X\nA:\\DOCS stays as typed in ECHO\n10\n");
   EXPECT_NE(r.err.find("Invalid drive specification"), std::string::npos) << r.err;
   EXPECT_FALSE(Exists(drive + "/OUT.TXT")) << "a line naming an unmapped drive does not run";
+}
+
+TEST_F(Batch, EditorItemOpensTheLibraryOrThePageFile) {
+  // The editor item of the bundled libraries, as the program writes it into
+  // the run batch: "+0" became the selected item's line number and a blank,
+  // and a page edit appends the page file's path.
+  WriteAll(drive + "/menu.lb", "library");
+  WriteAll(root + "/editor", "#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done; echo\n");
+  chmod((root + "/editor").c_str(), 0755);
+  env["EDITOR"] = root + "/editor";
+  Bat("QK.BAT", R"(@ECHO OFF
+SET QKLIB=A:\MENU.LB
+sh -c 'exec ${EDITOR:-vi} "$1" "${2:-$0}"' %QKLIB% +00057 
+SET QKPG??=A:\TOOLS.LB
+sh -c 'exec ${EDITOR:-vi} "$1" "${2:-$0}"' %QKLIB% +00057 %QKPG??%
+)");
+  QkRun r = Qk();
+  EXPECT_EQ(r.out, "[+00057][" + drive + "/menu.lb]\n[+00057][" + drive + "/TOOLS.LB]\n");
+  EXPECT_EQ(r.err, "");
 }
 
 TEST_F(Batch, ShiftJisTextLeavesAsUtf8) {
@@ -189,9 +221,10 @@ TEST_F(Batch, ShiftJisTextLeavesAsUtf8) {
 }
 
 TEST_F(Batch, FailuresAreReportedAndTheBatchGoesOn) {
+  env["BIG"] = std::string(kBatchExpanded, 'b');  // too long once expanded
   std::string longLine = "ECHO " + std::string(123, 'x');  // 128 characters
   Bat("QK.BAT", "@ECHO OFF\nfalse\nECHO after false\nno_such_command_here\nECHO after unknown\n"
-                "A:\\NOBATCH\nECHO after missing batch\nZ:\\QK\nECHO after unmapped\n" +
+                "A:\\NOBATCH\nECHO after missing batch\nECHO %BIG%\nZ:\\QK\nECHO after unmapped\n" +
                     longLine + "\nECHO " + std::string(122, 'y') + "\nECHO last\x1a" + "ECHO after end mark\n");
   QkRun r = Qk();
   EXPECT_EQ(r.status, 0);
@@ -239,6 +272,16 @@ TEST_F(Batch, CtrlCStopsTheCommandNotTheBatch) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "after sleep\n");
+}
+
+TEST_F(Batch, CtrlCEndsABatchThatRunsNoCommand) {
+  Bat("QK.BAT", "@ECHO OFF\nQK\n");  // transfers to itself for ever
+  pid_t pid = Start({});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(-pid, SIGINT);
+  QkRun r = Wait(pid);
+  EXPECT_EQ(r.status, 130);
+  EXPECT_NE(r.err.find("Batch job terminated"), std::string::npos) << r.err;
 }
 
 TEST_F(Batch, OptionsAndBadArguments) {

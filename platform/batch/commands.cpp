@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@ namespace {
 void Out(const char* s, size_t n) {
   while (n > 0) {
     ssize_t w = write(1, s, n);
+    if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return;
     s += w;
     n -= static_cast<size_t>(w);
@@ -113,7 +115,24 @@ void Set(BatchState& st, const BatchLine& line, size_t rest) {
   size_t a = SkipBlanks(line, rest);
   if (a >= line.len) {
     for (char** e = environ; *e; ++e) {
-      Out(*e);
+      const char* eq = strchr(*e, '=');
+      char name[kSjisName];
+      size_t nl = eq ? static_cast<size_t>(eq - *e) : 0;
+      bool sjis = false;
+      if (eq && nl < sizeof name) {
+        memcpy(name, *e, nl);
+        name[nl] = 0;
+        for (const auto& n : st.sjisNames) sjis = sjis || (n[0] && strcmp(n, name) == 0);
+      }
+      if (sjis) {
+        char text[kBatchExpanded * 3];
+        size_t vl = strlen(eq + 1);
+        size_t n = SjisToUtf8(reinterpret_cast<const uint8_t*>(eq + 1), vl, text, sizeof text);
+        Out(*e, nl + 1);
+        Out(text, n);
+      } else {
+        Out(*e);
+      }
       Out("\n");
     }
     return;

@@ -1,7 +1,5 @@
 // qk: the batch processor that runs the launcher loop, as typing QK on DOS
 // did. qk [ARG] runs QK.BAT of the batch directory with ARG as %1.
-#include <signal.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -38,7 +36,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Ctrl+C belongs to the running command; the loop goes on after it.
-  signal(SIGINT, SIG_IGN);
+  qk::InstallBreakHandler();
   if (!qk::FreshSetup()) return 1;
   auto st = std::make_unique<qk::BatchState>();
   qk::BatchInit(*st);

@@ -54,6 +54,7 @@ void BatchInit(BatchState& st) {
   st.depth = 0;
   st.echo = true;
   st.lastStatus = 0;
+  st.interrupted = false;
   LoadDrives(st);
   const char* over = getenv("QK_EXE_OVERRIDE");
   if (over && *over) {
@@ -70,6 +71,12 @@ void RunBatch(BatchState& st) {
   static_assert(sizeof(BatchLine) < 64 * 1024);
   BatchLine line;
   while (st.depth > 0) {
+    if (TakeBreak()) {
+      BatchMessage("Batch job terminated (Ctrl+C)");
+      st.depth = 0;
+      st.interrupted = true;
+      break;
+    }
     BatchFrame& f = st.frames[st.depth - 1];
     size_t len = 0;
     long next = 0;
@@ -163,7 +170,7 @@ int RunLauncher(BatchState& st, int argc, const char* const* argv) {
       return 1;
     }
     if (!IsFile(path)) {
-      BatchMessage("Batch file missing", path);
+      BatchMessage("Batch file missing (the menu program wrote none)", path);
       return 1;
     }
     start = kLauncherLine4;
@@ -188,7 +195,7 @@ int RunLauncher(BatchState& st, int argc, const char* const* argv) {
     i = e;
   }
   RunBatch(st);
-  return 0;
+  return st.interrupted ? 130 : 0;
 }
 
 }  // namespace qk

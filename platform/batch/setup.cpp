@@ -87,7 +87,6 @@ std::string StarterText() {
   // opens the page file in place of the library.
   Line(s, "*EDITOR");
   item(u8"ライブラリを編集 (XFER)", kEditorLine);
-  Line(s, "*KEYS");
   Line(s, "*IDLE");
   return s;
 }

@@ -13,6 +13,28 @@
 extern char** environ;
 
 namespace qk {
+namespace {
+
+// Set by SIGINT; the one value a signal handler may touch.
+volatile sig_atomic_t breakSeen = 0;
+
+void OnBreak(int) { breakSeen = 1; }
+
+}  // namespace
+
+void InstallBreakHandler() {
+  struct sigaction sa {};
+  sa.sa_handler = OnBreak;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart: a PAUSE that waits on a pipe gives up
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+bool TakeBreak() {
+  bool seen = breakSeen != 0;
+  breakSeen = 0;
+  return seen;
+}
 
 int SpawnWait(const char* path, char* const argv[]) {
   posix_spawnattr_t attr;
@@ -34,6 +56,8 @@ int SpawnWait(const char* path, char* const argv[]) {
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
+  // A Ctrl+C while the child ran was the child's.
+  breakSeen = 0;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;

@@ -35,6 +35,7 @@ bool IsRegularFile(const char* path) {
 bool WalkComponents(const char* base, const uint8_t* rest, size_t n, char* out, size_t cap) {
   size_t o = 0;
   if (!Append(out, cap, o, base, strlen(base))) return false;
+  const size_t floor = o;
   bool exists = true;
   size_t i = 0;
   while (i < n) {
@@ -46,6 +47,14 @@ bool WalkComponents(const char* base, const uint8_t* rest, size_t n, char* out, 
     char comp[1024];
     size_t cl = SjisToUtf8(rest + start, clen < 1000 ? clen : 1000, comp, sizeof comp - 1);
     comp[cl] = 0;
+    // "." stays and ".." goes up, never above the drive's folder.
+    if (strcmp(comp, ".") == 0) continue;
+    if (strcmp(comp, "..") == 0) {
+      while (o > floor && out[o - 1] != '/') --o;
+      if (o > floor) --o;
+      out[o] = 0;
+      continue;
+    }
     char found[kHostPath];
     if (exists) exists = FindNoCase(out, comp, found, sizeof found);
     const char* name = comp;
@@ -92,17 +101,21 @@ bool ShellSafe(const char* s) {
   return true;
 }
 
-bool AppendQuoted(char* out, size_t cap, size_t& o, const char* s) {
-  if (ShellSafe(s)) return Append(out, cap, o, s, strlen(s));
-  if (!Append(out, cap, o, "'", 1)) return false;
+enum class Quote { None, Single, Double };
+
+// A host path as one shell word, for where it stands: outside quotes it is
+// quoted when needed; inside quotes only what would end them is escaped.
+bool AppendQuoted(char* out, size_t cap, size_t& o, const char* s, Quote q) {
+  if (q == Quote::None && ShellSafe(s)) return Append(out, cap, o, s, strlen(s));
+  if (q == Quote::None && !Append(out, cap, o, "'", 1)) return false;
   for (; *s; ++s) {
-    if (*s == '\'') {
-      if (!Append(out, cap, o, "'\\''", 4)) return false;
-    } else if (!Append(out, cap, o, s, 1)) {
-      return false;
-    }
+    bool ok;
+    if (*s == '\'' && q != Quote::Double) ok = Append(out, cap, o, "'\\''", 4);
+    else if (q == Quote::Double && strchr("\"\\$`", *s)) ok = Append(out, cap, o, "\\", 1) && Append(out, cap, o, s, 1);
+    else ok = Append(out, cap, o, s, 1);
+    if (!ok) return false;
   }
-  return Append(out, cap, o, "'", 1);
+  return q != Quote::None || Append(out, cap, o, "'", 1);
 }
 
 // The end of the DOS path word that starts at `i`.
@@ -147,12 +160,6 @@ bool FindNoCase(const char* dir, const char* name, char* out, size_t cap) {
 bool IsDrivePath(const uint8_t* s, size_t n) {
   return n >= 3 && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')) &&
          s[1] == ':' && s[2] == '\\';
-}
-
-bool IsUnmappedDrive(const BatchState& st, const uint8_t* s, size_t n) {
-  if (!IsDrivePath(s, n)) return false;
-  int d = (s[0] & ~0x20) - 'A';
-  return st.dos.drive[d][0] == 0;
 }
 
 bool HostPathOfDos(const BatchState& st, const char* dos, char* out, size_t cap) {
@@ -216,8 +223,11 @@ bool ShellForm(const BatchState& st, const BatchLine& line, size_t from, char* o
   size_t o = 0;
   out[0] = 0;
   size_t i = from;
+  Quote q = Quote::None;
+  bool escaped = false;
   while (i < line.len) {
-    bool start = i == from || IsBoundary(line.bytes[i - 1]);
+    uint8_t c = line.bytes[i];
+    bool start = !escaped && (i == from || IsBoundary(line.bytes[i - 1]));
     if (start && IsDrivePath(line.bytes + i, line.len - i)) {
       size_t end = DosWordEnd(line, i);
       char dos[1024];
@@ -229,10 +239,16 @@ bool ShellForm(const BatchState& st, const BatchLine& line, size_t from, char* o
         *badDrive = true;
         return false;
       }
-      if (!AppendQuoted(out, cap, o, host)) return false;
+      if (!AppendQuoted(out, cap, o, host, q)) return false;
       i = end;
       continue;
     }
+    // The shell's quoting, followed so that a path lands right inside it.
+    if (escaped) escaped = false;
+    else if (q == Quote::None && c == '\'') q = Quote::Single;
+    else if (q == Quote::None && c == '"') q = Quote::Double;
+    else if (q != Quote::None && c == (q == Quote::Single ? '\'' : '"')) q = Quote::None;
+    else if (q != Quote::Single && c == '\\') escaped = true;
     if (!AppendChar(line, i, line.len, out, cap, o)) return false;
   }
   return true;

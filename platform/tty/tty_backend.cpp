@@ -1,15 +1,359 @@
-// Placeholder definitions; each is replaced by the real one.
 #include "platform/tty/tty_backend.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/machine.h"
+#include "platform/tty/tty_frame.h"
+#include "platform/tty/tty_input.h"
+#include "platform/tty/tty_parse.h"
+#include "platform/tty/tty_term.h"
 
 namespace qk {
 
-int TtyBackendOpen(Machine&) {
-  std::fprintf(stderr, "qk: the terminal display is not built yet; use QKDISPLAY=headless\n");
-  return 2;
+namespace {
+
+constexpr size_t kOutCap = 128 * 1024;
+constexpr int kMaxWaitMs = 50;           // an idle poll sleeps at most this long
+constexpr int kPresentEveryMs = 100;     // a long drawing is shown at this pace
+constexpr int kCloseDrainMs = 300;       // the longest wait for the terminal's last answers
+
+// Alternate screen, application keypad, no autowrap (the bottom-right cell
+// must not scroll), cursor hidden, mouse with motion in SGR form.
+constexpr char kEnter[] = "\x1b[?1049h\x1b=\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+// The kitty protocol's flags, the cell size in pixels, whether pixel mouse
+// reports are known; each answered before the device attributes that end
+// the list, so no answer is ever waited for.
+constexpr char kQueries[] = "\x1b[?u\x1b[16t\x1b[?1016$p\x1b[c";
+constexpr char kMouseOff[] = "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1000l";
+constexpr char kKittyPop[] = "\x1b[<u";
+constexpr char kLeaveModes[] = "\x1b>\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr int kKittyFlags = 1 | 2 | 4 | 8;  // disambiguate, event types, alternate keys, all keys
+
+struct TtyBackend {
+  TtyTerm term;
+  TtyParser parser;
+  TtyInput input;
+  TtyScreen screen;
+  TtyFrame frame;
+  ColourDepth depth;
+  char out[kOutCap];
+  OutBuf ob;
+  char leave[160];
+  size_t leaveLen;
+  int cols, rows;
+  bool small, noticeShown;
+  bool drawn;  // a frame went out since the screen was last invalidated
+  uint32_t textGen, gfxGen;
+  bool cursorShown;
+  int cursorCol, cursorRow;
+  int daPending;
+  bool kittyAnswered, kittyPushed;
+  int cellW, cellH;
+  int mode1016;  // -1 unknown, else its DECRPM state
+  int64_t clockMs, lastPresentMs;
+  bool closing;
+};
+
+void FlushOut(void* ctx, const char* data, size_t len) {
+  TtyTermWrite(static_cast<TtyBackend*>(ctx)->term, data, len);
 }
 
-void TtyBackendClose(Machine&) {}
+void Send(TtyBackend& b, const char* s, size_t n) { TtyTermWrite(b.term, s, n); }
+void Send(TtyBackend& b, const char* s) { Send(b, s, std::strlen(s)); }
+
+void BuildLeave(TtyBackend& b) {
+  size_t n = 0;
+  auto add = [&](const char* s) {
+    size_t l = std::strlen(s);
+    std::memcpy(b.leave + n, s, l);
+    n += l;
+  };
+  if (b.kittyPushed) add(kKittyPop);
+  add(kMouseOff);
+  add(kLeaveModes);
+  b.leaveLen = n;
+  TtyTermSetLeave(b.leave, b.leaveLen);
+}
+
+void UpdateSize(TtyBackend& b) {
+  int c = 80, r = 25;
+  if (TtyTermSize(b.term, &c, &r)) {
+    b.cols = c;
+    b.rows = r;
+  }
+  b.small = b.cols < kCols || b.rows < kRows;
+}
+
+void Apply(Machine& m, const ModelInputs& in) {
+  for (int i = 0; i < in.n; ++i) {
+    const ModelInput& x = in.item[i];
+    switch (x.kind) {
+      case ModelInput::Key: KbPush(m, x.ev); break;
+      case ModelInput::Shift: KbSetShift(m, x.down); break;
+      case ModelInput::Pointer: MouseHostMove(m, x.x, x.y, x.buttons); break;
+    }
+  }
+}
+
+// The answers to the start-up queries.
+void OnReply(TtyBackend& b, const TtyEvent& e) {
+  switch (e.kind) {
+    case TtyEvKind::KittyFlags: b.kittyAnswered = true; break;
+    case TtyEvKind::CellSize:
+      b.cellH = e.value;
+      b.cellW = e.value2;
+      break;
+    case TtyEvKind::ModeReport:
+      if (e.value == 1016) b.mode1016 = e.value2;
+      break;
+    case TtyEvKind::DeviceAttributes:
+      if (b.daPending > 0) --b.daPending;
+      if (b.closing) break;
+      if (b.kittyAnswered && !b.kittyPushed) {
+        char push[16];
+        int n = std::snprintf(push, sizeof push, "\x1b[>%du", kKittyFlags);
+        Send(b, push, static_cast<size_t>(n));
+        b.kittyPushed = true;
+        b.input.kitty = true;
+        BuildLeave(b);
+      }
+      if (!b.input.pixels && b.mode1016 > 0 && b.cellW > 0 && b.cellH > 0) {
+        Send(b, "\x1b[?1016h");
+        b.input.pixels = true;
+        b.input.cellW = b.cellW;
+        b.input.cellH = b.cellH;
+      }
+      break;
+    default: break;
+  }
+}
+
+void Feed(TtyBackend& b, Machine* m, const TtyEvent& e, int64_t now) {
+  if (e.kind == TtyEvKind::KittyFlags || e.kind == TtyEvKind::CellSize ||
+      e.kind == TtyEvKind::ModeReport || e.kind == TtyEvKind::DeviceAttributes) {
+    OnReply(b, e);
+    return;
+  }
+  if (!m) return;
+  ModelInputs in{};
+  TtyInputEvent(b.input, e, now, in);
+  Apply(*m, in);
+}
+
+// Reads and handles everything the terminal sent; m null while closing.
+void ReadInput(TtyBackend& b, Machine* m) {
+  uint8_t buf[512];
+  for (;;) {
+    int n = TtyTermRead(b.term, buf, sizeof buf);
+    if (n <= 0) break;
+    int64_t now = TtyNowMs();
+    for (int i = 0; i < n; ++i) {
+      TtyEvent e;
+      if (TtyParseByte(b.parser, buf[i], now, &e)) Feed(b, m, e, now);
+    }
+    if (n < static_cast<int>(sizeof buf)) break;
+  }
+  int64_t now = TtyNowMs();
+  TtyEvent e;
+  if (TtyParserTimeout(b.parser, now, &e)) Feed(b, m, e, now);
+  if (m) {
+    ModelInputs in{};
+    TtyInputTick(b.input, now, in);
+    Apply(*m, in);
+  }
+}
+
+void DeliverTime(TtyBackend& b, Machine& m) {
+  int64_t now = TtyNowMs();
+  if (now > b.clockMs) {
+    AdvanceTime(m, now - b.clockMs);
+    b.clockMs = now;
+  }
+}
+
+void CheckSignals(TtyBackend& b) {
+  if (TtyTermTakeResume(b.term)) {
+    Send(b, kEnter);
+    if (b.kittyPushed) {
+      char push[16];
+      int n = std::snprintf(push, sizeof push, "\x1b[>%du", kKittyFlags);
+      Send(b, push, static_cast<size_t>(n));
+    }
+    if (b.input.pixels) Send(b, "\x1b[?1016h");
+    TtyScreenInvalidate(b.screen);
+    b.drawn = false;
+    b.noticeShown = false;
+  }
+  if (TtyTermTakeResize()) {
+    UpdateSize(b);
+    TtyScreenInvalidate(b.screen);
+    b.drawn = false;
+    b.noticeShown = false;
+  }
+}
+
+void ShowNotice(TtyBackend& b) {
+  if (b.noticeShown) return;
+  char line[128];
+  int n = std::snprintf(line, sizeof line, "QK needs a terminal of 80 x 25 or more (this one is %d x %d)",
+                        b.cols, b.rows);
+  if (n > b.cols) n = b.cols > 0 ? b.cols : 0;
+  Send(b, "\x1b[0m\x1b[?25l\x1b[H\x1b[2J");
+  Send(b, line, static_cast<size_t>(n));
+  b.noticeShown = true;
+  TtyScreenInvalidate(b.screen);
+  b.drawn = false;
+}
+
+void Present(TtyBackend& b, Machine& m) {
+  CheckSignals(b);
+  if (b.small) {
+    ShowNotice(b);
+    return;
+  }
+  bool changed = !b.drawn || m.text.generation != b.textGen || m.gfx.generation != b.gfxGen ||
+                 m.con.cursorShown != b.cursorShown || m.con.col != b.cursorCol || m.con.row != b.cursorRow;
+  if (!changed) return;
+  b.textGen = m.text.generation;
+  b.gfxGen = m.gfx.generation;
+  b.cursorShown = m.con.cursorShown;
+  b.cursorCol = m.con.col;
+  b.cursorRow = m.con.row;
+  ComposeFrame(m, b.depth, b.frame);
+  b.ob.len = 0;
+  b.ob.overflow = false;
+  EncodeFrame(b.screen, b.frame, b.depth, b.ob);
+  if (b.ob.len > 0) TtyTermWrite(b.term, b.ob.data, b.ob.len);
+  b.drawn = true;
+  b.lastPresentMs = TtyNowMs();
+}
+
+void Poll(void* ctx, Machine& m, int idlePolls) {
+  TtyBackend& b = *static_cast<TtyBackend*>(ctx);
+  ReadInput(b, &m);
+  DeliverTime(b, m);
+  if (idlePolls >= 1) Present(b, m);
+  if (idlePolls < 2) return;
+  int64_t now = TtyNowMs();
+  int wait = kMaxWaitMs;
+  int d = TtyParserDeadline(b.parser, now);
+  if (d >= 0 && d < wait) wait = d;
+  d = TtyInputDeadline(b.input, now);
+  if (d >= 0 && d < wait) wait = d;
+  if (m.timer.armed && !(m.timer.picMask & 1)) {
+    int64_t due = m.timer.armedAtMs + int64_t{m.timer.units} * 10 - m.timer.nowMs;
+    if (due < wait) wait = due < 0 ? 0 : static_cast<int>(due);
+  }
+  if (!TtyTermWait(b.term, wait)) {
+    // The terminal is gone: end as a hang-up ends a terminal program.
+    raise(SIGHUP);
+    return;
+  }
+  ReadInput(b, &m);
+  DeliverTime(b, m);
+}
+
+void PresentHook(void* ctx, Machine& m) {
+  TtyBackend& b = *static_cast<TtyBackend*>(ctx);
+  if (TtyNowMs() - b.lastPresentMs >= kPresentEveryMs) Present(b, m);
+}
+
+// The console's text as plain lines, for the screen the program leaves.
+void WriteFinalText(TtyBackend& b, Machine& m, OutBuf& o) {
+  ComposeFrame(m, ColourDepth::C16, b.frame);
+  int last = -1;
+  int lens[kRows];
+  for (int r = 0; r < kRows; ++r) {
+    int end = 0, pos = 0;
+    for (int c = 0; c < kCols; ++c) {
+      const TermCell& t = b.frame.cell[r * kCols + c];
+      pos += t.len;
+      if (t.len > 0 && !(t.len == 1 && t.glyph[0] == ' ')) end = pos;
+    }
+    lens[r] = end;
+    if (end > 0) last = r;
+  }
+  for (int r = 0; r <= last; ++r) {
+    int left = lens[r];
+    for (int c = 0; c < kCols && left > 0; ++c) {
+      const TermCell& t = b.frame.cell[r * kCols + c];
+      OutPut(o, reinterpret_cast<const char*>(t.glyph), t.len);
+      left -= t.len;
+    }
+    if (r < last) OutStr(o, "\r\n");
+  }
+  int row = m.con.row, col = m.con.col;
+  if (row <= last) { row = last + 1; col = 0; }
+  if (row >= kRows) row = kRows - 1;
+  if (last < 0 && row >= kRows) row = 0;
+  OutStr(o, "\x1b[");
+  OutNum(o, static_cast<unsigned>(row + 1));
+  OutStr(o, ";");
+  OutNum(o, static_cast<unsigned>(col < 0 ? 1 : col + 1));
+  OutStr(o, "H");
+}
+
+}  // namespace
+
+int TtyBackendOpen(Machine& m) {
+  auto* b = new TtyBackend();
+  b->ob = OutBuf{b->out, kOutCap, 0, false, FlushOut, b};
+  b->depth = ColourDepthFromEnv(std::getenv("COLORTERM"), std::getenv("TERM"));
+  TtyParserReset(b->parser);
+  TtyInputInit(b->input, PcLayoutFromName(std::getenv("QKKEYBOARD")));
+  TtyScreenInvalidate(b->screen);
+  b->mode1016 = -1;
+  BuildLeave(*b);
+  char err[128];
+  if (!TtyTermOpen(b->term, b->leave, b->leaveLen, err, sizeof err)) {
+    std::fprintf(stderr, "%s\n", err);
+    delete b;
+    return 2;
+  }
+  b->cols = 80;
+  b->rows = 25;
+  UpdateSize(*b);
+  Send(*b, kEnter);
+  Send(*b, kQueries);
+  b->daPending = 1;
+  b->clockMs = TtyNowMs();
+  b->lastPresentMs = b->clockMs;
+  m.host.ctx = b;
+  m.host.poll = Poll;
+  m.host.present = PresentHook;
+  m.mouse.present = true;  // the terminal's mouse: a two-button driver
+  m.mouse.buttonsCount = 2;
+  return 0;
+}
+
+void TtyBackendClose(Machine& m) {
+  if (m.host.poll != Poll || m.host.ctx == nullptr) return;
+  TtyBackend& b = *static_cast<TtyBackend*>(m.host.ctx);
+  b.closing = true;
+  OutBuf& o = b.ob;
+  o.len = 0;
+  o.overflow = false;
+  OutPut(o, b.leave, b.leaveLen);
+  OutStr(o, "\x1b[H\x1b[2J");
+  WriteFinalText(b, m, o);
+  // One more device-attributes request: once it is answered, nothing the
+  // terminal says can reach whatever reads the terminal next.
+  OutStr(o, "\x1b[c");
+  TtyTermWrite(b.term, o.data, o.len);
+  ++b.daPending;
+  int64_t until = TtyNowMs() + kCloseDrainMs;
+  while (b.daPending > 0) {
+    int64_t now = TtyNowMs();
+    if (now >= until) break;
+    if (!TtyTermWait(b.term, static_cast<int>(until - now))) break;
+    ReadInput(b, nullptr);
+  }
+  TtyTermClose(b.term);
+  m.host = HostOps{};
+  delete &b;
+}
 
 }  // namespace qk

@@ -1,15 +1,15 @@
-// The terminal display: draws the machine in the terminal the program runs
-// in and reads keys and the mouse from it.
+// QKDISPLAY=tty: the machine model drawn in the terminal the program runs
+// in, with keys and the mouse read from it.
 #pragma once
 
 namespace qk {
 
 struct Machine;
 
-// Installs the terminal host (raw mode and the rest); 0, or an exit code
-// after a one-line message on stderr.
+// Puts the terminal in raw mode on the alternate screen and installs the
+// host; returns 0, or an exit code after a one-line message on stderr.
 int TtyBackendOpen(Machine& m);
-// Gives the terminal back as it was.
+// Leaves the terminal as it was, cleared, showing the console's last text.
 void TtyBackendClose(Machine& m);
 
 }  // namespace qk

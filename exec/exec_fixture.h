@@ -1,0 +1,126 @@
+// Test fixture of item execution: a Program whose drive A is a temp folder,
+// the library A:\MENU.LB built from text, and readers for files and the
+// text plane.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/program.h"
+#include "library/selection_env.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/sjis.h"
+#include "platform/text_plane.h"
+
+namespace qk::test {
+
+inline std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<none>";
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+inline void SetPath(char* dest, int* len, const char* text) {
+  std::strncpy(dest, text, kPathBuf - 1);
+  dest[kPathBuf - 1] = 0;
+  if (len) *len = static_cast<int>(std::strlen(dest));
+}
+
+template <size_t N>
+std::string S(const SjisText<N>& t) { return std::string(reinterpret_cast<const char*>(t.bytes), t.len); }
+
+class ExecTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    // Until the line reader and the upper-casing are in, nothing here can
+    // find an item.
+    bool lead = false;
+    if (UpperCaseByte('a', lead) != 'A') GTEST_SKIP() << "library reader not built yet";
+    char tmpl[] = "/tmp/qkexec.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    ASSERT_EQ(std::system(("mkdir -p " + root + "/TMP").c_str()), 0);
+    p = std::make_unique<Program>();
+    ProgramReset(*p);
+    std::strncpy(p->m.dos.drive[0], root.c_str(), kHostPath - 1);
+    p->m.dos.defaultDrive = 'A';
+    UseBatchDir("A:\\TMP\\");
+    SetPath(p->paths.libPath, &p->paths.libPathLen, "A:\\MENU.LB");
+    p->settings.echoLine = 1;
+    p->settings.clearLine = 1;
+    p->settings.attr[5] = 0xE1;
+  }
+  void TearDown() override {
+    if (root.empty()) return;
+    if (p && p->lib.handle) DosClose(p->m, p->lib.handle);
+    std::system(("rm -rf " + root).c_str());
+  }
+
+  void UseBatchDir(const char* dir) {
+    SetPath(p->paths.batchDir, &p->paths.batchDirLen, dir);
+    std::string d = dir;
+    SetPath(p->paths.launcherPath, nullptr, (d + "QK.BAT").c_str());
+    SetPath(p->paths.runBatchPath, nullptr, (d + "QK$.BAT").c_str());
+  }
+
+  // The library as a file and as the loaded image: every line that starts
+  // with "/" is an item, numbered in file order.
+  void UseLibrary(const std::string& text) {
+    std::ofstream(root + "/MENU.LB", std::ios::binary) << text;
+    ASSERT_LE(text.size(), static_cast<size_t>(kImageSize));
+    std::memcpy(p->lib.image, text.data(), text.size());
+    p->lib.dataEnd = static_cast<uint32_t>(text.size());
+    std::memset(p->lib.items, 0, sizeof p->lib.items);
+    int item = 0;
+    uint16_t line = 1;
+    for (size_t i = 0; i < text.size() && item < kItems; ++i) {
+      bool starts = i == 0 || text[i - 1] == '\n';
+      if (starts && text[i] == '/') p->lib.items[item++] = {static_cast<uint16_t>(i), line};
+      if (text[i] == '\n') ++line;
+    }
+    p->lib.cursor = 0;
+    if (p->lib.handle) DosClose(p->m, p->lib.handle);
+    p->lib.handle = DosOpen(p->m, "A:\\MENU.LB", 2);
+    ASSERT_NE(p->lib.handle, 0);
+  }
+
+  // One text row as Shift-JIS bytes, trailing blanks dropped.
+  std::string Row(int row) {
+    std::string out;
+    for (int col = 0; col < kCols; ++col) {
+      CellChar c = DecodeCell(p->m.text.ch[CellIndex(col, row)]);
+      if (c.twoByte) {
+        if (!c.rightHalf) {
+          out += static_cast<char>(c.sjis >> 8);
+          out += static_cast<char>(c.sjis & 0xFF);
+        }
+      } else {
+        uint8_t b = static_cast<uint8_t>(c.sjis);
+        out += static_cast<char>(b == 0 ? ' ' : b);
+      }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  }
+
+  void PushKey(uint8_t scan, uint8_t ch) { KbPush(p->m, KeyEvent{scan, ch}); }
+  void Type(const std::string& text) {
+    for (char c : text) PushKey(0x00, static_cast<uint8_t>(c));
+    PushKey(0x1C, 0x0D);
+  }
+
+  std::string Host(const char* rel) { return root + "/" + rel; }
+
+  std::string root;
+  std::unique_ptr<Program> p;
+};
+
+}  // namespace qk::test

@@ -1,0 +1,68 @@
+#include "exec/launcher.h"
+
+#include "exec/exec_fixture.h"
+
+namespace qk::test {
+namespace {
+
+const std::string kStartForm = "ECHO OFF\r\nCLS\r\nQK_EXE %1\r\n%QKTMP%QK$ \r\n";
+
+TEST_F(ExecTest, LauncherStartAndParameterForms) {
+  ASSERT_TRUE(WriteLauncher(*p, nullptr, 0));
+  EXPECT_EQ(Slurp(Host("TMP/QK.BAT")), kStartForm);
+  EXPECT_EQ(kStartForm.size(), 39u);
+
+  struct Case { std::string typed; } cases[] = {{"A:\\DOC B"}, {"   "}, {std::string(127, 'x')}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteLauncher(*p, reinterpret_cast<const uint8_t*>(c.typed.data()), static_cast<int>(c.typed.size())));
+    EXPECT_EQ(Slurp(Host("TMP/QK.BAT")), "ECHO OFF\r\nCLS\r\nQK_EXE %1\r\n%QKTMP%QK$ " + c.typed + "\r\n");
+  }
+  // Back to the start form: the parameters of the last pass are gone.
+  ASSERT_TRUE(WriteLauncher(*p, nullptr, 0));
+  EXPECT_EQ(Slurp(Host("TMP/QK.BAT")), kStartForm);
+  EXPECT_EQ(p->life.handles[kLauncher], 0);
+}
+
+TEST_F(ExecTest, LauncherFailuresAreReported) {
+  UseBatchDir("A:\\MISSING\\");
+  EXPECT_FALSE(WriteLauncher(*p, nullptr, 0));
+  // A write the disk refuses leaves a launcher that would break the loop.
+  UseBatchDir("A:\\TMP\\");
+  p->m.dos.faults.op = DosOp::Write;
+  p->m.dos.faults.at = p->m.dos.faults.calls[static_cast<int>(DosOp::Write)] + 1;
+  EXPECT_FALSE(WriteLauncher(*p, nullptr, 0));
+}
+
+TEST_F(ExecTest, EndVariantClosesTheItemBatchAndStoresTheRecord) {
+  UseLibrary("010100000000\r\n/001.BAT    T\r\nDIR\r\n\x1a");
+  p->life.libraryOpen = true;
+  p->life.recordAllowed = true;
+  p->sel.currentPage = 2;
+  p->sel.currentRow = 6;
+  p->sel.selectedIndex = 44;
+  uint16_t open = DosCreate(p->m, "A:\\TMP\\001.BAT", 0x20);
+  ASSERT_NE(open, 0);
+  p->life.handles[kRunBatchEnd] = open;
+
+  ASSERT_TRUE(WriteEndBatch(*p));
+  std::string end = Slurp(Host("TMP/QK$.BAT"));
+  EXPECT_EQ(end, "CLS\r\nSET QKLIB=A:\\MENU.LB\r\n");
+  EXPECT_EQ(end.size(), 27u);
+  EXPECT_EQ(p->life.handles[kRunBatchEnd], 0);
+  EXPECT_FALSE(DosClose(p->m, open));  // already closed
+  EXPECT_EQ(Slurp(Host("MENU.LB")).substr(0, 4), "0305");
+
+  UseBatchDir("A:\\MISSING\\");
+  EXPECT_FALSE(WriteEndBatch(*p));
+}
+
+TEST_F(ExecTest, RestartVariant) {
+  WriteRestartBatch(*p);
+  EXPECT_EQ(Slurp(Host("TMP/QK$.BAT")), "SET QKLIB=A:\\MENU.LB\r\n%QKTMP%QK\r\n");
+  UseBatchDir("A:\\MISSING\\");
+  WriteRestartBatch(*p);  // silent
+  EXPECT_FALSE(Exists(Host("MISSING")));
+}
+
+}  // namespace
+}  // namespace qk::test
