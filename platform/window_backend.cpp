@@ -17,7 +17,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/sjis.h"
-#include "platform/window_keys.h"
+#include "platform/pc_keys.h"
 
 namespace qk {
 
@@ -60,10 +60,10 @@ void ApplyChar(Machine& m, const WindowEvent& e) {
   KeyEvent k;
   // Alt with a main-keyboard key stands in for the keypad.
   if (e.alt) {
-    if (WindowAltKey(c, &k)) KbPush(m, k);
+    if (PcAltChar(c, &k)) KbPush(m, k);
     return;
   }
-  if (!WindowCharKey(c, &k)) k = KeyEvent{kWindowTextOnly, c};
+  if (!Pc98KeyForChar(c, &k)) k = KeyEvent{kPc98TextOnly, c};
   uint8_t typed = e.typed;
   if (e.ctrl && c >= 'a' && c <= 'z') typed = static_cast<uint8_t>(c & 0x1F);
   else if (e.ctrl && c >= '@' && c <= '_') typed = static_cast<uint8_t>(c & 0x1F);
@@ -78,7 +78,7 @@ void ApplyChar(Machine& m, const WindowEvent& e) {
 void ApplyText(Machine& m, const char* text) {
   uint8_t sjis[64];
   size_t n = Utf8ToSjis(text, std::strlen(text), sjis, sizeof sjis);
-  for (size_t i = 0; i < n; ++i) KbPush(m, KeyEvent{kWindowTextOnly, sjis[i]});
+  for (size_t i = 0; i < n; ++i) KbPush(m, KeyEvent{kPc98TextOnly, sjis[i]});
 }
 
 }  // namespace
@@ -88,9 +88,9 @@ void ApplyText(Machine& m, const char* text) {
 void WindowApply(WindowHost& h, Machine& m, const WindowEvent& e) {
   switch (e.kind) {
     case WindowEvent::Key: {
-      WindowKeyAction a = WindowKeyToPc98(e.key, m.kb.shift);
-      if (a.kind == WindowKeyAction::Key) KbPush(m, a.ev);
-      else if (a.kind == WindowKeyAction::ShiftLatch) h.latch = !h.latch;
+      PcKeyAction a = PcKeyToPc98(e.key, m.kb.shift);
+      if (a.kind == PcKeyAction::Key) KbPush(m, a.ev);
+      else if (a.kind == PcKeyAction::ShiftLatch) h.latch = !h.latch;
       break;
     }
     case WindowEvent::Char: ApplyChar(m, e); break;

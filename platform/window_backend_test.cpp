@@ -17,7 +17,7 @@
 
 #include "platform/keys.h"
 #include "platform/machine.h"
-#include "platform/window_keys.h"
+#include "platform/pc_keys.h"
 
 namespace qk {
 namespace {
@@ -67,7 +67,7 @@ WindowEvent Ev(WindowEvent::Kind k) {
   e.kind = k;
   return e;
 }
-WindowEvent KeyEv(WinKey k) {
+WindowEvent KeyEv(PcKey k) {
   WindowEvent e = Ev(WindowEvent::Key);
   e.key = k;
   return e;
@@ -136,20 +136,20 @@ TEST_F(WindowHostTest, KeysReachTheKeyboardAsThePc98Delivers) {
     bool shift;
     uint8_t scan, ch;
   } cases[] = {
-      {KeyEv(WinKey::Escape), false, 0x00, 0x1B},
-      {KeyEv(WinKey::Return), false, 0x1C, 0x0D},
-      {KeyEv(WinKey::KpEnter), false, 0x1C, 0x0D},
-      {KeyEv(WinKey::Home), false, 0x3E, 0},    // CLR
-      {KeyEv(WinKey::Henkan), false, 0x35, 0},  // XFER
-      {KeyEv(WinKey::F11), false, 0x35, 0},     // XFER on keyboards without Henkan
-      {KeyEv(WinKey::Down), false, 0x3D, 0},
-      {KeyEv(WinKey::F1), false, 0x62, 0},
-      {KeyEv(WinKey::F1), true, 0x82, 0},
-      {KeyEv(WinKey::F10), true, 0x8B, 0},
-      {KeyEv(WinKey::Kp1), false, 0x4A, '1'},
-      {KeyEv(WinKey::Kp0), false, 0x4E, '0'},
-      {KeyEv(WinKey::KpEqual), false, 0x4D, '='},
-      {KeyEv(WinKey::KpDecimal), false, 0x50, '.'},
+      {KeyEv(PcKey::Escape), false, 0x00, 0x1B},
+      {KeyEv(PcKey::Return), false, 0x1C, 0x0D},
+      {KeyEv(PcKey::KpEnter), false, 0x1C, 0x0D},
+      {KeyEv(PcKey::Home), false, 0x3E, 0},    // CLR
+      {KeyEv(PcKey::Henkan), false, 0x35, 0},  // XFER
+      {KeyEv(PcKey::F11), false, 0x35, 0},     // XFER on keyboards without Henkan
+      {KeyEv(PcKey::Down), false, 0x3D, 0},
+      {KeyEv(PcKey::F1), false, 0x62, 0},
+      {KeyEv(PcKey::F1), true, 0x82, 0},
+      {KeyEv(PcKey::F10), true, 0x8B, 0},
+      {KeyEv(PcKey::Kp1), false, 0x4A, '1'},
+      {KeyEv(PcKey::Kp0), false, 0x4E, '0'},
+      {KeyEv(PcKey::KpEqual), false, 0x4D, '='},
+      {KeyEv(PcKey::KpDecimal), false, 0x50, '.'},
       // Letters and digits by their key, with the text they typed.
       {CharEv('a', 'a'), false, 0x1D, 'a'},
       {CharEv('z', 'Z'), true, 0x29, 'Z'},
@@ -181,10 +181,10 @@ TEST_F(WindowHostTest, ShiftFollowsTheKeysAndTheLatch) {
   WindowApply(*h, *m, ShiftEv(false));
   EXPECT_FALSE(m->kb.shift);
   // F12 latches SHIFT for keyboards that cannot hold it with a click.
-  WindowApply(*h, *m, KeyEv(WinKey::F12));
+  WindowApply(*h, *m, KeyEv(PcKey::F12));
   EXPECT_TRUE(m->kb.shift);
   EXPECT_EQ(m->kb.count, 0);
-  WindowApply(*h, *m, KeyEv(WinKey::F12));
+  WindowApply(*h, *m, KeyEv(PcKey::F12));
   EXPECT_FALSE(m->kb.shift);
   // A pass's reset of the keyboard does not lose a SHIFT still held.
   WindowApply(*h, *m, ShiftEv(true));
@@ -203,7 +203,7 @@ TEST_F(WindowHostTest, TextWithoutAKeyArrivesInShiftJis) {
   EXPECT_EQ(k[0].ch, 0x82);
   EXPECT_EQ(k[1].ch, 0xA0);
   EXPECT_EQ(k[2].ch, 'A');
-  for (const KeyEvent& x : k) EXPECT_EQ(x.scan, kWindowTextOnly);
+  for (const KeyEvent& x : k) EXPECT_EQ(x.scan, kPc98TextOnly);
 }
 
 TEST_F(WindowHostTest, PointerKeepsToTheDriversRanges) {

@@ -30,41 +30,41 @@ int ButtonBit(uint8_t button) {
 
 struct ScanKey {
   SDL_Scancode sc;
-  WinKey key;
+  PcKey key;
 };
 
 // By position, so the keypad stays the keypad whatever NumLock says and
 // the Japanese conversion keys are found on layouts that give them no
 // key symbol.
 constexpr ScanKey kScanKeys[] = {
-    {SDL_SCANCODE_KP_0, WinKey::Kp0}, {SDL_SCANCODE_KP_1, WinKey::Kp1},
-    {SDL_SCANCODE_KP_2, WinKey::Kp2}, {SDL_SCANCODE_KP_3, WinKey::Kp3},
-    {SDL_SCANCODE_KP_4, WinKey::Kp4}, {SDL_SCANCODE_KP_5, WinKey::Kp5},
-    {SDL_SCANCODE_KP_6, WinKey::Kp6}, {SDL_SCANCODE_KP_7, WinKey::Kp7},
-    {SDL_SCANCODE_KP_8, WinKey::Kp8}, {SDL_SCANCODE_KP_9, WinKey::Kp9},
-    {SDL_SCANCODE_KP_PERIOD, WinKey::KpDecimal}, {SDL_SCANCODE_KP_ENTER, WinKey::KpEnter},
-    {SDL_SCANCODE_KP_PLUS, WinKey::KpPlus}, {SDL_SCANCODE_KP_MINUS, WinKey::KpMinus},
-    {SDL_SCANCODE_KP_MULTIPLY, WinKey::KpMultiply}, {SDL_SCANCODE_KP_DIVIDE, WinKey::KpDivide},
-    {SDL_SCANCODE_KP_EQUALS, WinKey::KpEqual}, {SDL_SCANCODE_KP_COMMA, WinKey::KpComma},
-    {SDL_SCANCODE_INTERNATIONAL4, WinKey::Henkan}, {SDL_SCANCODE_INTERNATIONAL5, WinKey::Muhenkan},
+    {SDL_SCANCODE_KP_0, PcKey::Kp0}, {SDL_SCANCODE_KP_1, PcKey::Kp1},
+    {SDL_SCANCODE_KP_2, PcKey::Kp2}, {SDL_SCANCODE_KP_3, PcKey::Kp3},
+    {SDL_SCANCODE_KP_4, PcKey::Kp4}, {SDL_SCANCODE_KP_5, PcKey::Kp5},
+    {SDL_SCANCODE_KP_6, PcKey::Kp6}, {SDL_SCANCODE_KP_7, PcKey::Kp7},
+    {SDL_SCANCODE_KP_8, PcKey::Kp8}, {SDL_SCANCODE_KP_9, PcKey::Kp9},
+    {SDL_SCANCODE_KP_PERIOD, PcKey::KpDecimal}, {SDL_SCANCODE_KP_ENTER, PcKey::KpEnter},
+    {SDL_SCANCODE_KP_PLUS, PcKey::KpPlus}, {SDL_SCANCODE_KP_MINUS, PcKey::KpMinus},
+    {SDL_SCANCODE_KP_MULTIPLY, PcKey::KpMultiply}, {SDL_SCANCODE_KP_DIVIDE, PcKey::KpDivide},
+    {SDL_SCANCODE_KP_EQUALS, PcKey::KpEqual}, {SDL_SCANCODE_KP_COMMA, PcKey::KpComma},
+    {SDL_SCANCODE_INTERNATIONAL4, PcKey::Henkan}, {SDL_SCANCODE_INTERNATIONAL5, PcKey::Muhenkan},
 };
 
 struct SymKey {
   SDL_Keycode sym;
-  WinKey key;
+  PcKey key;
 };
 
 constexpr SymKey kSymKeys[] = {
-    {SDLK_ESCAPE, WinKey::Escape}, {SDLK_RETURN, WinKey::Return},
-    {SDLK_BACKSPACE, WinKey::Backspace}, {SDLK_TAB, WinKey::Tab},
-    {SDLK_UP, WinKey::Up}, {SDLK_DOWN, WinKey::Down}, {SDLK_LEFT, WinKey::Left},
-    {SDLK_RIGHT, WinKey::Right}, {SDLK_HOME, WinKey::Home}, {SDLK_END, WinKey::End},
-    {SDLK_INSERT, WinKey::Insert}, {SDLK_DELETE, WinKey::Delete},
-    {SDLK_PAGEUP, WinKey::PageUp}, {SDLK_PAGEDOWN, WinKey::PageDown},
-    {SDLK_F1, WinKey::F1}, {SDLK_F2, WinKey::F2}, {SDLK_F3, WinKey::F3},
-    {SDLK_F4, WinKey::F4}, {SDLK_F5, WinKey::F5}, {SDLK_F6, WinKey::F6},
-    {SDLK_F7, WinKey::F7}, {SDLK_F8, WinKey::F8}, {SDLK_F9, WinKey::F9},
-    {SDLK_F10, WinKey::F10}, {SDLK_F11, WinKey::F11}, {SDLK_F12, WinKey::F12},
+    {SDLK_ESCAPE, PcKey::Escape}, {SDLK_RETURN, PcKey::Return},
+    {SDLK_BACKSPACE, PcKey::Backspace}, {SDLK_TAB, PcKey::Tab},
+    {SDLK_UP, PcKey::Up}, {SDLK_DOWN, PcKey::Down}, {SDLK_LEFT, PcKey::Left},
+    {SDLK_RIGHT, PcKey::Right}, {SDLK_HOME, PcKey::Home}, {SDLK_END, PcKey::End},
+    {SDLK_INSERT, PcKey::Insert}, {SDLK_DELETE, PcKey::Delete},
+    {SDLK_PAGEUP, PcKey::PageUp}, {SDLK_PAGEDOWN, PcKey::PageDown},
+    {SDLK_F1, PcKey::F1}, {SDLK_F2, PcKey::F2}, {SDLK_F3, PcKey::F3},
+    {SDLK_F4, PcKey::F4}, {SDLK_F5, PcKey::F5}, {SDLK_F6, PcKey::F6},
+    {SDLK_F7, PcKey::F7}, {SDLK_F8, PcKey::F8}, {SDLK_F9, PcKey::F9},
+    {SDLK_F10, PcKey::F10}, {SDLK_F11, PcKey::F11}, {SDLK_F12, PcKey::F12},
 };
 
 bool IsShiftSym(SDL_Keycode sym) { return sym == SDLK_LSHIFT || sym == SDLK_RSHIFT; }
@@ -77,12 +77,12 @@ WindowEvent ShiftEv(const Translator& t) {
 
 }  // namespace
 
-WinKey KeyOf(SDL_Scancode sc, SDL_Keycode sym) {
+PcKey KeyOf(SDL_Scancode sc, SDL_Keycode sym) {
   for (const ScanKey& k : kScanKeys)
     if (k.sc == sc) return k.key;
   for (const SymKey& k : kSymKeys)
     if (k.sym == sym) return k.key;
-  return WinKey::None;
+  return PcKey::None;
 }
 
 int Flush(Translator& t, WindowEvent* out) {
@@ -110,8 +110,8 @@ int Translate(Translator& t, const SDL_Event& e, WindowEvent* out) {
       }
       if (!down) break;
       const bool ctrl = (k.mod & KMOD_CTRL) != 0, alt = (k.mod & KMOD_ALT) != 0;
-      WinKey key = KeyOf(k.scancode, k.sym);
-      if (key != WinKey::None) {
+      PcKey key = KeyOf(k.scancode, k.sym);
+      if (key != PcKey::None) {
         WindowEvent ev = Ev(WindowEvent::Key);
         ev.key = key;
         ev.ctrl = ctrl;

@@ -24,6 +24,6 @@ int Translate(Translator& t, const SDL_Event& e, WindowEvent* out);
 int Flush(Translator& t, WindowEvent* out);
 
 // The host key of an SDL key; None when it is a character key or unknown.
-WinKey KeyOf(SDL_Scancode sc, SDL_Keycode sym);
+PcKey KeyOf(SDL_Scancode sc, SDL_Keycode sym);
 
 }  // namespace qk::window

@@ -69,25 +69,25 @@ TEST(WindowTranslate, KeysThatTypeNothingByPositionAndSymbol) {
   struct Case {
     SDL_Scancode sc;
     SDL_Keycode sym;
-    WinKey want;
+    PcKey want;
   } cases[] = {
-      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, WinKey::Escape},
-      {SDL_SCANCODE_RETURN, SDLK_RETURN, WinKey::Return},
-      {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, WinKey::Backspace},
-      {SDL_SCANCODE_HOME, SDLK_HOME, WinKey::Home},
-      {SDL_SCANCODE_UP, SDLK_UP, WinKey::Up},
-      {SDL_SCANCODE_F1, SDLK_F1, WinKey::F1},
-      {SDL_SCANCODE_F10, SDLK_F10, WinKey::F10},
-      {SDL_SCANCODE_F12, SDLK_F12, WinKey::F12},
+      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, PcKey::Escape},
+      {SDL_SCANCODE_RETURN, SDLK_RETURN, PcKey::Return},
+      {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, PcKey::Backspace},
+      {SDL_SCANCODE_HOME, SDLK_HOME, PcKey::Home},
+      {SDL_SCANCODE_UP, SDLK_UP, PcKey::Up},
+      {SDL_SCANCODE_F1, SDLK_F1, PcKey::F1},
+      {SDL_SCANCODE_F10, SDLK_F10, PcKey::F10},
+      {SDL_SCANCODE_F12, SDLK_F12, PcKey::F12},
       // The keypad is the keypad whether NumLock gives digits or not.
-      {SDL_SCANCODE_KP_7, SDLK_KP_7, WinKey::Kp7},
-      {SDL_SCANCODE_KP_7, SDLK_HOME, WinKey::Kp7},
-      {SDL_SCANCODE_KP_0, SDLK_INSERT, WinKey::Kp0},
-      {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, WinKey::KpEnter},
-      {SDL_SCANCODE_KP_EQUALS, SDLK_KP_EQUALS, WinKey::KpEqual},
-      {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, WinKey::KpPlus},
+      {SDL_SCANCODE_KP_7, SDLK_KP_7, PcKey::Kp7},
+      {SDL_SCANCODE_KP_7, SDLK_HOME, PcKey::Kp7},
+      {SDL_SCANCODE_KP_0, SDLK_INSERT, PcKey::Kp0},
+      {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, PcKey::KpEnter},
+      {SDL_SCANCODE_KP_EQUALS, SDLK_KP_EQUALS, PcKey::KpEqual},
+      {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, PcKey::KpPlus},
       // Henkan reports no symbol on many layouts.
-      {SDL_SCANCODE_INTERNATIONAL4, SDLK_UNKNOWN, WinKey::Henkan},
+      {SDL_SCANCODE_INTERNATIONAL4, SDLK_UNKNOWN, PcKey::Henkan},
   };
   for (const Case& c : cases) {
     Translator t{};

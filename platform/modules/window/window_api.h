@@ -4,25 +4,14 @@
 #pragma once
 #include <cstdint>
 
-namespace qk {
+#include "platform/pc_keys.h"
 
-// Host keys that type no character of their own, as the window reports
-// them; the program turns them into PC-98 codes through the shared PC
-// keyboard table.
-enum class WinKey : uint8_t {
-  None,
-  Escape, Return, Backspace, Tab,
-  Up, Down, Left, Right, Home, End, Insert, Delete, PageUp, PageDown,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Henkan, Muhenkan,
-  Kp0, Kp1, Kp2, Kp3, Kp4, Kp5, Kp6, Kp7, Kp8, Kp9,
-  KpDecimal, KpEnter, KpPlus, KpMinus, KpMultiply, KpDivide, KpEqual, KpComma,
-};
+namespace qk {
 
 struct WindowEvent {
   enum Kind : uint8_t {
     Nothing,
-    Key,      // key: a WinKey pressed (or repeated)
+    Key,      // key: a key that types no character, pressed (or repeated)
     Char,     // a character key pressed: ch its unshifted character on the
               // host layout, typed what it typed (0 when nothing came)
     Text,     // text without a key (an input method): UTF-8 in text
@@ -32,7 +21,7 @@ struct WindowEvent {
     Redraw,   // the window's contents were lost (exposed, resized)
   };
   Kind kind;
-  WinKey key;
+  PcKey key;  // read through the PC keyboard table every backend shares
   uint8_t ch, typed;
   bool down, ctrl, alt;
   int x, y, buttons;
