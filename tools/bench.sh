@@ -48,12 +48,21 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQK_TESTS=OFF -DQK_BENC
 cmake --build "$build" -j "$(nproc)" >/dev/null
 bench="$build/tests/bench"
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# Drive A lives on the disk the build is on, as a user's would; the
+# first-frame table also shows it on a RAM disk, since every start rewrites
+# the launcher batch and what a file rewrite costs depends on the disk.
+tmp=$(mktemp -d "${BENCH_DIR:-$build}/bench.XXXXXX")
+shm=""
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then shm=$(mktemp -d /dev/shm/qk-bench.XXXXXX); fi
+trap 'rm -rf "$tmp" ${shm:+"$shm"}' EXIT
 mkdir -p "$tmp/A/TMP"
 "$bench/qk_bench_make_library" "$tmp/A" >/dev/null
 QKDRIVE_A="$tmp/A" QKLIB='A:\MENU.LB' QKTMP='A:\TMP\'
 export QKDRIVE_A QKLIB QKTMP
+if [ -n "$shm" ]; then
+  mkdir -p "$shm/A/TMP"
+  cp "$tmp/A/MENU.LB" "$shm/A/"
+fi
 unset QKDISPLAY QKINPUT
 
 # Median and quartiles of the numbers on stdin.
@@ -71,17 +80,32 @@ common="--qk-exe $build/qk_exe --qk $build/qk --items $tmp/A/items.txt --quiet-m
 
 echo "== first frame, bytes ($runs rounds, qk_exe / whiptail / dialog in turn)"
 # shellcheck disable=SC2086
-"$pty" frames $common --runs "$runs" | tee -a "$log"
+if [ -n "$shm" ]; then
+  # shellcheck disable=SC2086
+  "$pty" frames $common --runs "$runs" --variant "qk_exe, C++ runtime linked in=$build/qk_exe_static_runtime" \
+    --variant "qk_exe, drive A on a RAM disk=$build/qk_exe" --variant-env "qk_exe, drive A on a RAM disk=QKDRIVE_A=$shm/A" |
+    tee -a "$log"
+else
+  # shellcheck disable=SC2086
+  "$pty" frames $common --runs "$runs" --variant "qk_exe, C++ runtime linked in=$build/qk_exe_static_runtime" |
+    tee -a "$log"
+fi
 
 echo
 echo "== load + index + full draw, in-process"
 "$bench/qk_bench_draw" --benchmark_repetitions=15 --benchmark_min_time=0.2 --benchmark_format=csv \
   2>/dev/null > "$tmp/draw.csv"
+# CPU time, which other processes on the machine disturb less than the
+# wall-clock time beside it.
 for b in BM_LoadIndexDraw BM_LoadIndex BM_Draw; do
-  r=$(awk -F, -v b="\"$b\"" '$1 == b { print $3 / ($5 == "\"ms\"" ? 0.001 : $5 == "\"ns\"" ? 1000 : 1) }' \
-      "$tmp/draw.csv" | stats "µs" 1)
-  echo "$b $r"
-  [ "$b" = BM_LoadIndexDraw ] && echo "RESULT draw_us $r" >> "$log"
+  col() {
+    awk -F, -v b="\"$b\"" -v c="$1" '$1 == b { print $c / ($5 == "\"ms\"" ? 0.001 : $5 == "\"ns\"" ? 1000 : 1) }' \
+      "$tmp/draw.csv" | stats "µs" 1
+  }
+  cpu=$(col 4)
+  wall=$(col 3)
+  echo "$b: CPU $cpu, wall $wall"
+  [ "$b" = BM_LoadIndexDraw ] && echo "RESULT draw_us $cpu CPU (wall $wall)" >> "$log"
 done
 
 echo
@@ -120,7 +144,10 @@ cat <<TABLE
 | measure | target | result (median, quartiles) |
 |---|---|---|
 | first frame, 248 items, 80 x 25 pty: qk_exe | | $(result frame_ms) |
-| … ratio qk_exe / whiptail (same run) | ≤ 0.333 | $(result frame_ratio_whiptail) |
+| … whiptail --menu, same items, same run | | $(result whiptail_ms) |
+| … a C++ program that writes one word (spawn floor) | | $(result floor_ms) |
+| … ratio qk_exe / whiptail | ≤ 0.333 | $(result frame_ratio_whiptail) |
+$(sed -n 's/^RESULT variant //p' "$log")
 | … ratio qk_exe / dialog (same run) | | $(result frame_ratio_dialog) |
 | load + index + full draw, in-process | < 200 µs | $(result draw_us) |
 | bytes: first frame | ≤ 24 KB | $(result frame_bytes) |

@@ -15,6 +15,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -46,6 +47,7 @@ struct Session {
   pid_t pid = -1;
   int fd = -1;
   int64_t spawnNs = 0;
+  int64_t firstByteNs = 0;
   int64_t lastByteNs = 0;
   std::string out;    // everything the program wrote
   int daState = 0;    // progress through ESC [ [0] c
@@ -148,6 +150,7 @@ bool ReadSome(Session& s) {
     ssize_t n = read(s.fd, buf, sizeof buf);
     if (n > 0) {
       s.lastByteNs = NowNs();
+      if (s.firstByteNs == 0) s.firstByteNs = s.lastByteNs;
       s.out.append(buf, static_cast<size_t>(n));
       Scan(s, buf, static_cast<size_t>(n));
       any = true;
@@ -174,24 +177,36 @@ void PumpAll(std::vector<Session*> ss, int ms) {
     if (!s->hungUp) ReadSome(*s);
 }
 
-// Reads until the output has been quiet for the quiet interval (or the
-// program hung up, or maxMs passed); returns the time of the last byte.
-int64_t WaitQuiet(Session& s, int maxMs = 10000) {
+// Waits up to firstMs for the program to write something after `from` (by
+// default: anything new), then reads until the output has been quiet for
+// the quiet interval (or the program hung up, or maxMs passed); returns
+// the time of the last byte, or 0 when nothing came.
+int64_t WaitQuiet(Session& s, int firstMs = 10000, int maxMs = 20000, size_t from = std::string::npos) {
   int64_t start = NowNs();
-  int64_t lastSeen = start;
+  if (from == std::string::npos || from > s.out.size()) from = s.out.size();
+  int64_t last = 0;
   for (;;) {
-    size_t before = s.out.size();
-    pollfd p{s.fd, POLLIN, 0};
     int64_t now = NowNs();
-    int64_t quietLeft = g_quietMs - (now - std::max(lastSeen, s.lastByteNs)) / 1000000;
-    if (quietLeft <= 0 || s.hungUp) break;
-    if ((now - start) / 1000000 > maxMs) break;
-    poll(&p, 1, static_cast<int>(quietLeft));
+    if (s.hungUp || (now - start) / 1000000 > maxMs) break;
+    int waitMs;
+    if (s.out.size() == from) {
+      waitMs = static_cast<int>(firstMs - (now - start) / 1000000);
+      if (waitMs <= 0) break;
+    } else {
+      last = s.lastByteNs;
+      waitMs = static_cast<int>(g_quietMs - (now - last) / 1000000);
+      if (waitMs <= 0) break;
+    }
+    pollfd p{s.fd, POLLIN, 0};
+    poll(&p, 1, waitMs);
     ReadSome(s);
-    if (s.out.size() != before) lastSeen = s.lastByteNs;
   }
-  return s.lastByteNs;
+  return s.out.size() == from ? 0 : s.lastByteNs;
 }
+
+// After a key: the answer may be nothing at all, so the first byte is
+// waited for a limited time.
+int64_t WaitAnswer(Session& s) { return WaitQuiet(s, 1000); }
 
 // Waits until `marker` appears in the output after `from`; returns its end.
 size_t WaitFor(Session& s, const std::string& marker, size_t from, int maxMs = 10000) {
@@ -287,6 +302,8 @@ std::string Fmt(const Stats& s, const char* unit, int prec = 1) {
 
 struct Config {
   std::string qkExe, qk, items, shim, counterFile;
+  std::vector<std::pair<std::string, std::string>> variants;  // more builds of qk_exe: name, path
+  std::map<std::string, std::vector<std::string>> variantEnv;  // extra environment by variant name
   int runs = 15, cycles = 15;
   int idleSeconds = 60;
   bool others = true;
@@ -296,6 +313,7 @@ struct Program {
   std::string name;
   std::vector<std::string> argv;
   std::string pageKey;  // the key that changes the page (an arrow: its letter)
+  std::vector<std::string> env = {};
 };
 
 std::vector<std::pair<std::string, std::string>> ReadItems(const std::string& path) {
@@ -323,9 +341,40 @@ std::string Which(const char* name) {
   return "";
 }
 
-std::vector<Program> Programs(const Config& c) {
+// The floor: this program itself, as a stand-in menu that draws one word
+// and answers every key with one byte. What it costs is the start of any
+// C++ program on this machine at this moment.
+int Floor() {
+  termios t;
+  if (tcgetattr(0, &t) == 0) {
+    cfmakeraw(&t);
+    tcsetattr(0, TCSANOW, &t);
+  }
+  const char hello[] = "\x1b[?1049hfloor";
+  if (write(1, hello, sizeof hello - 1) < 0) return 1;
+  char buf[64];
+  for (;;) {
+    ssize_t n = read(0, buf, sizeof buf);
+    if (n <= 0 || (n == 1 && buf[0] == '\x1b')) break;
+    if (write(1, "k", 1) < 0) return 1;
+  }
+  return 0;
+}
+
+std::string SelfPath() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+std::vector<Program> Programs(const Config& c, bool withFloor = false) {
   std::vector<Program> ps;
   ps.push_back({"qk_exe", {c.qkExe}, "C"});
+  if (withFloor)
+    for (auto& [name, path] : c.variants) {
+      auto e = c.variantEnv.find(name);
+      ps.push_back({name, {path}, "C", e == c.variantEnv.end() ? std::vector<std::string>{} : e->second});
+    }
   if (!c.others) return ps;
   auto items = ReadItems(c.items);
   for (const char* tool : {"whiptail", "dialog"}) {
@@ -343,45 +392,58 @@ std::vector<Program> Programs(const Config& c) {
     }
     ps.push_back(p);
   }
+  if (withFloor) ps.push_back({"floor", {SelfPath(), "floor"}, "C"});
   return ps;
 }
 
 struct FrameResult {
-  std::vector<double> ms, frameBytes, moveBytes, pageBytes, rssKb;
+  std::vector<double> ms, firstMs, frameBytes, moveBytes, pageBytes, rssKb, cpuMs;
 };
 
 // Start-up to the first complete frame, and the bytes of a move and a page
 // change; the programs take turns, so a noisy moment hits all alike.
 void BenchFrames(const Config& c) {
-  std::vector<Program> ps = Programs(c);
+  std::vector<Program> ps = Programs(c, true);
   std::map<std::string, FrameResult> res;
   for (int run = 0; run < c.runs; ++run) {
     for (const Program& p : ps) {
-      Session s = Spawn(p.name, p.argv);
+      Session s = Spawn(p.name, p.argv, p.env);
       int64_t last = WaitQuiet(s);
+      if (last == 0) {
+        std::fprintf(stderr, "%s showed nothing: %s\n", p.name.c_str(), s.out.c_str());
+        Quit(s);
+        std::exit(1);
+      }
       FrameResult& r = res[p.name];
       r.ms.push_back(static_cast<double>(last - s.spawnNs) / 1e6);
+      r.firstMs.push_back(static_cast<double>(s.firstByteNs - s.spawnNs) / 1e6);
       r.frameBytes.push_back(static_cast<double>(s.out.size()));
       size_t before = s.out.size();
       Send(s, Arrow(s, 'B'));
-      WaitQuiet(s);
+      WaitAnswer(s);
       r.moveBytes.push_back(static_cast<double>(s.out.size() - before));
       before = s.out.size();
       Send(s, p.pageKey.size() == 1 ? Arrow(s, p.pageKey[0]) : p.pageKey);
-      WaitQuiet(s);
+      WaitAnswer(s);
       r.pageBytes.push_back(static_cast<double>(s.out.size() - before));
       Quit(s);
       r.rssKb.push_back(static_cast<double>(s.ru.ru_maxrss));
+      r.cpuMs.push_back(static_cast<double>(s.ru.ru_utime.tv_sec + s.ru.ru_stime.tv_sec) * 1e3 +
+                        static_cast<double>(s.ru.ru_utime.tv_usec + s.ru.ru_stime.tv_usec) / 1e3);
       if (!WIFEXITED(s.status) && run == 0) std::fprintf(stderr, "%s did not end on ESC\n", p.name.c_str());
     }
   }
   std::printf("\n## First frame on an 80 x 25 pseudo-terminal (%d runs each, median (quartiles))\n\n", c.runs);
-  std::printf("| program | first frame | frame bytes | move bytes | page bytes | peak RSS |\n|---|---|---|---|---|---|\n");
+  std::printf(
+      "| program | first frame complete | first byte | frame bytes | move bytes | page bytes | peak RSS | CPU, start to ESC |\n"
+      "|---|---|---|---|---|---|---|---|\n");
   for (const Program& p : ps) {
     FrameResult& r = res[p.name];
-    std::printf("| %s | %s | %s | %s | %s | %s |\n", p.name.c_str(), Fmt(Of(r.ms), "ms", 2).c_str(),
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", p.name.c_str(), Fmt(Of(r.ms), "ms", 2).c_str(),
+                Fmt(Of(r.firstMs), "ms", 2).c_str(),
                 Fmt(Of(r.frameBytes), "B", 0).c_str(), Fmt(Of(r.moveBytes), "B", 0).c_str(),
-                Fmt(Of(r.pageBytes), "B", 0).c_str(), Fmt(Of(r.rssKb), "KB", 0).c_str());
+                Fmt(Of(r.pageBytes), "B", 0).c_str(), Fmt(Of(r.rssKb), "KB", 0).c_str(),
+                Fmt(Of(r.cpuMs), "ms", 2).c_str());
   }
   if (res.count("whiptail")) {
     // The ratio of medians, and its spread over the per-round ratios.
@@ -390,6 +452,13 @@ void BenchFrames(const Config& c) {
     std::printf("\nRESULT frame_ratio_whiptail %.3f (per-round quartiles %.3f–%.3f)\n",
                 Of(res["qk_exe"].ms).median / Of(res["whiptail"].ms).median, Of(ratio).q1, Of(ratio).q3);
   }
+  if (res.count("whiptail")) {
+    std::printf("RESULT whiptail_ms %s\n", Fmt(Of(res["whiptail"].ms), "ms", 2).c_str());
+    for (auto& [name, path] : c.variants)
+      std::printf("RESULT variant | … %s | | %s, ratio %.3f |\n", name.c_str(), Fmt(Of(res[name].ms), "ms", 2).c_str(),
+                  Of(res[name].ms).median / Of(res["whiptail"].ms).median);
+  }
+  if (res.count("floor")) std::printf("RESULT floor_ms %s\n", Fmt(Of(res["floor"].ms), "ms", 2).c_str());
   if (res.count("dialog"))
     std::printf("RESULT frame_ratio_dialog %.3f\n", Of(res["qk_exe"].ms).median / Of(res["dialog"].ms).median);
   FrameResult& q = res["qk_exe"];
@@ -427,12 +496,13 @@ void BenchIdle(const Config& c) {
 // until the menu of the next pass is complete.
 void BenchCycle(const Config& c) {
   Session s = Spawn("qk", {c.qk});
-  if (WaitFor(s, "\x1b[?1049h", 0) == std::string::npos) {
+  size_t up = WaitFor(s, "\x1b[?1049h", 0);
+  if (up == std::string::npos) {
     std::fprintf(stderr, "qk: no menu came up\n%s\n", s.out.c_str());
     Quit(s);
     return;
   }
-  WaitQuiet(s);
+  WaitQuiet(s, 10000, 20000, up);
   std::vector<double> ms;
   for (int i = 0; i < c.cycles; ++i) {
     size_t from = s.out.size();
@@ -444,7 +514,7 @@ void BenchCycle(const Config& c) {
       std::fprintf(stderr, "qk: the menu did not come back (cycle %d)\n", i + 1);
       break;
     }
-    int64_t last = WaitQuiet(s);
+    int64_t last = WaitQuiet(s, 10000, 20000, back);
     ms.push_back(static_cast<double>(last - t0) / 1e6);
   }
   Quit(s);
@@ -468,7 +538,7 @@ void BenchAlloc(const Config& c) {
   auto key = [&](const char* k, int times) {
     for (int i = 0; i < times; ++i) {
       Send(s, k);
-      WaitQuiet(s);
+      WaitAnswer(s);
     }
   };
   key("\x1b[B", 25);     // down, over the page end
@@ -496,7 +566,9 @@ int Usage() {
                "usage: qk_bench_pty MODE [options]\n"
                "  MODE: frames | idle | cycle | alloc\n"
                "  --qk-exe PATH --qk PATH --items FILE --shim PATH --counter FILE\n"
-               "  --runs N --cycles N --idle-seconds S --quiet-ms MS --no-others\n");
+               "  --runs N --cycles N --idle-seconds S --quiet-ms MS --no-others\n"
+               "  --variant NAME=PATH (frames: one more build of qk_exe beside the first)\n"
+               "  --variant-env NAME=VAR=VALUE (the variant runs with VAR=VALUE)\n");
   return 2;
 }
 
@@ -505,6 +577,7 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string mode = argv[1];
+  if (mode == "floor") return Floor();
   Config c;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
@@ -522,6 +595,17 @@ int main(int argc, char** argv) {
     else if (a == "--idle-seconds") c.idleSeconds = std::atoi(next().c_str());
     else if (a == "--quiet-ms") g_quietMs = std::atoi(next().c_str());
     else if (a == "--no-others") c.others = false;
+    else if (a == "--variant") {
+      std::string v = next();
+      size_t eq = v.find('=');
+      if (eq == std::string::npos) return Usage();
+      c.variants.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+    } else if (a == "--variant-env") {
+      std::string v = next();
+      size_t eq = v.find('=');
+      if (eq == std::string::npos) return Usage();
+      c.variantEnv[v.substr(0, eq)].push_back(v.substr(eq + 1));
+    }
     else return Usage();
   }
   signal(SIGPIPE, SIG_IGN);
