@@ -59,7 +59,7 @@ TEST(Customise, MovesFollowTheTables) {
   // right on element 3 nothing; right twice on 6 stops at field 1.
   PassResult r = box.Run(
       "key BS\nkey RIGHT\nkey UP\nsnap e10\nkey DOWN\nsnap e0\nkey RIGHT\nkey UP\nsnap e10f2\n"
-      "key LEFT\nkey LEFT\nkey DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nkey RIGHT\nsnap e3\n"
+      "key LEFT\nkey LEFT\nkey DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nkey RIGHT\nsnap e3\n"
       "key DOWN\nkey DOWN\nkey DOWN\nkey RIGHT\nkey RIGHT\nsnap e6\nkey ESC\nkey ESC\n");
   EXPECT_EQ(r.exitCode, 1) << r.err;
   // Columns: field 0 at 14, field 1 at 19, field 2 at 23 (10 + offset in the line).
