@@ -84,3 +84,18 @@ TEST(Lifecycle, AnUnwritableBatchDirectoryKeepsAskingForAKey) {
 
 }  // namespace
 }  // namespace qk::test
+
+namespace qk::test {
+namespace {
+
+TEST(Lifecycle, ARefusedBatchDirectoryEndsAfterItsMessage) {
+  Sandbox box;
+  box.Write(box.OnA("MENU.LB"), Library({"0101000000C8", "/001    一覧"}));
+  box.env = {"QKTMP=A:\\AAAAAAAAAA\\BBBBBBBBBB\\CCCCCCCC\\"};  // 30 characters
+  PassResult r = box.Run("snap err\nkey RETURN\n");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(box.SnapRow("err", 1), "CREATE ERROR !!");
+}
+
+}  // namespace
+}  // namespace qk::test

@@ -154,7 +154,7 @@ TEST_F(Loop, NewAccountWithoutAPlaceForDriveA) {
 
 // The whole loop with the real menu program, shown headless: the event
 // script is one descriptor that every pass inherits and reads on from.
-TEST_F(Loop, DISABLED_RealMenuRunsAnItemAndComesBack) {
+TEST_F(Loop, RealMenuRunsAnItemAndComesBack) {
   mkdir((drive + "/TMP").c_str(), 0755);
   env["QKTMP"] = "A:\\TMP\\";
   env["QKLIB"] = "A:\\MENU.LB";
