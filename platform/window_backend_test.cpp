@@ -429,19 +429,37 @@ TEST(WindowSettings, StatePathFollowsXdgThenHome) {
   if (oldHome) setenv("HOME", keepHome.c_str(), 1);
 }
 
-// Without a display the program says at once how to run it instead.
-TEST(WindowOpen, NoDisplayNamesTheTerminal) {
+// Without a window to be had the program says at once, in one line, how
+// to run it instead, and ends with 2.
+TEST(WindowOpen, NoWindowNamesTheTerminal) {
   char tmpl[] = "/tmp/qkwinXXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string dir = tmpl, err = dir + "/err";
-  std::string cmd = "env -i HOME='" + dir + "' QKDISPLAY=window '" QK_EXE_PATH "' </dev/null >/dev/null 2>'" + err + "'";
-  int rc = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(rc));
-  EXPECT_EQ(WEXITSTATUS(rc), 2);
-  std::ifstream in(err);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(all.find("QKDISPLAY=tty"), std::string::npos) << all;
-  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << all;
+  // A module folder with the fonts' module but no window module.
+  ASSERT_EQ(mkdir((dir + "/mods").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(QK_BINARY_DIR "/libqkrender.so", (dir + "/mods/libqkrender.so").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string env;
+  } cases[] = {
+      {"no display", ""},
+      {"no X server there", "DISPLAY=:4095"},
+      {"no window module", "DISPLAY=:4095 QK_MODULE_DIR='" + dir + "/mods'"},
+      {"bad scale", "DISPLAY=:4095 QKSCALE=0"},
+  };
+  for (const Case& c : cases) {
+    std::string cmd = "env -i HOME='" + dir + "' QKDISPLAY=window " + c.env + " '" QK_EXE_PATH
+                      "' </dev/null >/dev/null 2>'" + err + "'";
+    int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc)) << c.what;
+    EXPECT_EQ(WEXITSTATUS(rc), 2) << c.what;
+    std::ifstream in(err);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (std::string(c.what) != "bad scale") {
+      EXPECT_NE(all.find("QKDISPLAY=tty"), std::string::npos) << c.what << ": " << all;
+    }
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << c.what << ": " << all;
+  }
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 

@@ -74,7 +74,7 @@ uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <
 
 // The part of an xwd dump of the root window (ZPixmap, 8-bit channels, 24
 // or 32 bits a pixel) that the window covers.
-Rgb CropXwd(const std::string& data, int left, int top) {
+Rgb CropXwd(const std::string& data, int left, int top, int w, int h) {
   Rgb out;
   if (data.size() < 100) return out;
   const uint8_t* d = reinterpret_cast<const uint8_t*>(data.data());
@@ -83,15 +83,15 @@ Rgb CropXwd(const std::string& data, int left, int top) {
   uint32_t redMask = Be32(d + 56), greenMask = Be32(d + 60), blueMask = Be32(d + 64), ncolors = Be32(d + 76);
   if (format != 2 || (bpp != 24 && bpp != 32) || bytesPerLine < width * (bpp / 8) || redMask != 0xFF0000 || greenMask != 0xFF00 || blueMask != 0xFF) return out;
   size_t base = headerSize + size_t(ncolors) * 12;
-  if (left + kW > int(width) || top + kH > int(height) || data.size() < base + size_t(bytesPerLine) * height) return out;
-  out.px.resize(size_t(kW) * kH * 3);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
+  if (left + w > int(width) || top + h > int(height) || data.size() < base + size_t(bytesPerLine) * height) return out;
+  out.px.resize(size_t(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
       const uint8_t* p = d + base + size_t(top + y) * bytesPerLine + size_t(left + x) * (bpp / 8);
       uint32_t v = byteOrder == 0 ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
                    : bpp == 32   ? Be32(p) & 0xFFFFFF
                                  : uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-      uint8_t* o = &out.px[(size_t(y) * kW + x) * 3];
+      uint8_t* o = &out.px[(size_t(y) * w + x) * 3];
       o[0] = uint8_t(v >> 16);
       o[1] = uint8_t(v >> 8);
       o[2] = uint8_t(v);
@@ -135,19 +135,22 @@ struct Box {
   int x0, y0, x1, y1;
 };
 
-int Differences(const Rgb& a, const Rgb& b, const std::vector<Box>& skip, std::string* first) {
+// Window pixels (a, scale times the screen's) that differ from the screen
+// pixel (b) they show.
+int Differences(const Rgb& a, const Rgb& b, int scale, const std::vector<Box>& skip, std::string* first) {
   int n = 0;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
+  for (int y = 0; y < kH * scale; ++y)
+    for (int x = 0; x < kW * scale; ++x) {
+      const int sx = x / scale, sy = y / scale;
       bool skipped = false;
-      for (const Box& s : skip) skipped = skipped || (x >= s.x0 && x <= s.x1 && y >= s.y0 && y <= s.y1);
+      for (const Box& s : skip) skipped = skipped || (sx >= s.x0 && sx <= s.x1 && sy >= s.y0 && sy <= s.y1);
       if (skipped) continue;
-      size_t i = (size_t(y) * kW + x) * 3;
-      if (std::memcmp(&a.px[i], &b.px[i], 3) == 0) continue;
+      size_t i = (size_t(y) * kW * scale + x) * 3, j = (size_t(sy) * kW + sx) * 3;
+      if (std::memcmp(&a.px[i], &b.px[j], 3) == 0) continue;
       if (n++ == 0 && first)
         *first = "first at " + std::to_string(x) + "," + std::to_string(y) + ": window " + std::to_string(a.px[i]) +
                  "/" + std::to_string(a.px[i + 1]) + "/" + std::to_string(a.px[i + 2]) + ", headless " +
-                 std::to_string(b.px[i]) + "/" + std::to_string(b.px[i + 1]) + "/" + std::to_string(b.px[i + 2]);
+                 std::to_string(b.px[j]) + "/" + std::to_string(b.px[j + 1]) + "/" + std::to_string(b.px[j + 2]);
     }
   return n;
 }
@@ -201,7 +204,7 @@ class WindowXvfb : public ::testing::Test {
       dup2(devnull, 1);
       dup2(devnull, 2);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset",
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -245,10 +248,11 @@ class WindowXvfb : public ::testing::Test {
   // outside the window so only the steps move the program's pointer.
   void StartProgram() {
     std::ofstream(dir_ + "/state/qk/window") << kWinX << " " << kWinY << "\n";
-    Xdo("mousemove 1000 740");
+    Xdo("mousemove 1590 990");
     std::remove((dir_ + "/window.code").c_str());
     std::remove((dir_ + "/pid").c_str());
-    std::string run = "echo $$ >pid; exec " + Env("window") + "DISPLAY=" + display_ + " QKSCALE=1 " + Quote(QK_EXE_PATH);
+    std::string run = "echo $$ >pid; exec " + Env("window") + "DISPLAY=" + display_ + " QKSCALE=" +
+                      std::to_string(scale_) + " " + Quote(QK_EXE_PATH);
     std::string cmd = "cd " + Quote(dir_) + " && (sh -c " + Quote(run) +
                       " </dev/null >window.out 2>window.err; echo $? >window.code) &";
     ASSERT_EQ(std::system(("sh -c " + Quote(cmd)).c_str()), 0);
@@ -299,7 +303,7 @@ class WindowXvfb : public ::testing::Test {
   Rgb Shot() {
     std::string path = dir_ + "/shot.xwd";
     std::system(("DISPLAY=" + display_ + " xwd -root -silent >" + Quote(path) + " 2>/dev/null").c_str());
-    return CropXwd(Slurp(path), kWinX, kWinY);
+    return CropXwd(Slurp(path), kWinX, kWinY, kW * scale_, kH * scale_);
   }
 
   // The window must come to show the expected picture (the program runs
@@ -311,10 +315,10 @@ class WindowXvfb : public ::testing::Test {
     Rgb got;
     while (Clock::now() < until) {
       got = Shot();
-      if (got.ok && (diff = Differences(got, want, skip, &first)) == 0) return;
+      if (got.ok && (diff = Differences(got, want, scale_, skip, &first)) == 0) return;
       Sleep(40);
     }
-    if (got.ok) qk::WriteRgbPng(got.px.data(), (dir_ + "/window-last.png").c_str());
+    if (got.ok && scale_ == 1) qk::WriteRgbPng(got.px.data(), (dir_ + "/window-last.png").c_str());
     ADD_FAILURE() << what << ": " << (got.ok ? std::to_string(diff) + " pixels differ, " + first : "no screenshot")
                   << "; stderr: " << Slurp(dir_ + "/window.err");
   }
@@ -365,18 +369,18 @@ class WindowXvfb : public ::testing::Test {
       // The pointer is drawn where the driver has it.
       Rgb a = Shot(), &b = want;
       int inside = 0;
-      for (int y = pointer_.y0; y <= std::min(pointer_.y1, kH - 1); ++y)
+      for (int y = pointer_.y0; a.ok && y <= std::min(pointer_.y1, kH - 1); ++y)
         for (int x = pointer_.x0; x <= std::min(pointer_.x1, kW - 1); ++x) {
-          size_t i = (size_t(y) * kW + x) * 3;
-          inside += std::memcmp(&a.px[i], &b.px[i], 3) != 0;
+          size_t i = (size_t(y * scale_) * kW * scale_ + x * scale_) * 3, j = (size_t(y) * kW + x) * 3;
+          inside += std::memcmp(&a.px[i], &b.px[j], 3) != 0;
         }
       EXPECT_GT(inside, 0) << "no pointer drawn at " << pointer_.x0 << "," << pointer_.y0;
     }
   }
 
   // The window's screen pixel x, y as a root position for xdotool.
-  static std::string At(int x, int y) {
-    return "mousemove " + std::to_string(kWinX + x) + " " + std::to_string(kWinY + y);
+  std::string At(int x, int y) const {
+    return "mousemove " + std::to_string(kWinX + x * scale_) + " " + std::to_string(kWinY + y * scale_);
   }
 
   bool MenuShown(const std::string& name) {
@@ -387,6 +391,7 @@ class WindowXvfb : public ::testing::Test {
   std::string dir_, display_;
   pid_t xpid_ = -1;
   bool running_ = false;
+  int scale_ = 1;
   Box pointer_{-1, -1, -1, -1};
 };
 
@@ -396,6 +401,15 @@ TEST_F(WindowXvfb, FirstScreenAndEscAsInTheHeadlessScript) {
   Compare({}, "first");
   StopProgram();
   Compare({{"key ESC", "key Escape"}}, "esc");
+}
+
+// QKSCALE=2: every screen pixel a 2 x 2 square, and the pointer in the
+// screen's own pixels.
+TEST_F(WindowXvfb, ScaledWindowShowsTheSameScreen) {
+  scale_ = 2;
+  Compare({}, "scaled");
+  StopProgram();
+  Compare({{"mouse 200 100 0", At(200, 100)}}, "scaledpointer");
 }
 
 // Closing the window asks the program to end as ESC does; a second close
