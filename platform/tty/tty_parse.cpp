@@ -265,8 +265,9 @@ TtyEvent DispatchCsi(const uint8_t* s, int len, uint8_t final) {
 
 TtyEvent DispatchSs3(const uint8_t* s, int len, uint8_t final) {
   int mod = 0;
+  // Clamped like a CSI parameter: a run of digits must not overflow.
   for (int i = 0; i < len; ++i)
-    if (s[i] >= '0' && s[i] <= '9') mod = mod * 10 + (s[i] - '0');
+    if (s[i] >= '0' && s[i] <= '9') mod = mod >= 1000000 ? 1000000 : mod * 10 + (s[i] - '0');
   uint8_t mods = Mods(mod);
   PcKey k = LetterKey(final);
   if (k == PcKey::None) k = KeypadKey(final);

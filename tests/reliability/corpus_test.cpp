@@ -1,0 +1,123 @@
+// The malformed libraries of the corpus, each started and driven through
+// every page, the contents view of the items of two pages, and ESC: every
+// one starts, shows the menu and ends cleanly, with the library unchanged
+// but for its resume record and no file made where none belongs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/corpus/corpus.h"
+#include "tests/reliability/inproc.h"
+
+namespace qk::rel {
+namespace {
+
+// A drive A and a current directory inside one temporary tree, so that
+// whatever the program writes, relative or on the drive, is seen here.
+struct Box {
+  Drive d;
+  std::string cwd = d.tree.root + "/cwd";
+  std::string oldCwd;
+  Box() {
+    ::mkdir(cwd.c_str(), 0755);
+    char buf[4096];
+    if (::getcwd(buf, sizeof buf)) oldCwd = buf;
+    if (::chdir(cwd.c_str()) != 0) ADD_FAILURE() << "cannot enter " << cwd;
+  }
+  ~Box() {
+    if (!oldCwd.empty() && ::chdir(oldCwd.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << oldCwd;
+  }
+  std::vector<std::string> Tree() const { return rel::Tree(d.tree.root); }
+};
+
+// Line 1 is a twelve-character record ending in CR LF: only those twelve
+// bytes may change.
+bool HasRecordLine(const std::string& lib) {
+  return lib.size() >= 14 && lib[12] == '\r' && lib[13] == '\n' && lib.find_first_of("\r\n") == 12;
+}
+
+std::string Script() {
+  std::string s;
+  for (int f = 1; f <= 10; ++f) s += "key F" + std::to_string(f) + "\n";
+  for (const char* page : {"F1", "F2"}) {
+    s += std::string("key ") + page + "\n";
+    for (int row = 0; row < 20; ++row) s += "key SPACE\nkey SPACE\nkey DOWN\n";
+  }
+  // ESC ends the menu; in a view it is dropped and SPACE leads back first.
+  s += "key ESC\nkey SPACE\nkey ESC\nkey SPACE\nkey ESC\n";
+  return s;
+}
+
+class Corpus : public ::testing::TestWithParam<corpus::Case> {};
+
+TEST_P(Corpus, StartsShowsEveryPageAndEndsCleanly) {
+  QK_NEEDS_LOADER();
+  const corpus::Case& c = GetParam();
+  auto p = std::make_unique<Program>();
+  Box b;
+  WriteBytes(b.d.On("MENU.LB"), c.bytes);
+  PassSetup s;
+  s.env = b.d.Env();
+  s.script = Script();
+  Outcome o = RunInProcess(*p, s);
+  EXPECT_EQ(o.code, 1) << o.last;
+  EXPECT_FALSE(o.scriptEnded) << "the pass was still waiting\n" << o.last;
+  EXPECT_EQ(o.errorScreens, 0) << o.screens.back();
+  ASSERT_FALSE(o.screens.empty());
+  // The first key met the menu: its help rows stand on the screen.
+  EXPECT_NE(Row(o.screens.front(), 22).find_first_not_of(' '), std::string::npos) << o.screens.front();
+
+  std::string now = ReadBytes(b.d.On("MENU.LB"));
+  ASSERT_EQ(now.size(), c.bytes.size());
+  if (HasRecordLine(c.bytes)) EXPECT_EQ(now.substr(12), c.bytes.substr(12)) << "beyond the record";
+  else EXPECT_EQ(now, c.bytes) << "a library without a record line was written to";
+
+  std::vector<std::string> want = {"a/", "a/MENU.LB", "a/TMP/", "a/TMP/QK$.BAT", "a/TMP/QK.BAT", "cwd/"};
+  EXPECT_EQ(b.Tree(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(corpus::Cases()),
+                         [](const ::testing::TestParamInfo<corpus::Case>& i) { return i.param.name; });
+
+// Items whose labels are paths, devices or the program's own files: running
+// each one, and exporting it from the contents view, writes nothing outside
+// the batch directory and the current directory, and every refusal is one
+// of the program's messages.
+TEST(CorpusPathLabels, RunAndExportStayInTheirFolders) {
+  QK_NEEDS_LOADER();
+  std::string lib;
+  for (const auto& c : corpus::Cases())
+    if (c.name == "path_labels") lib = c.bytes;
+  ASSERT_FALSE(lib.empty());
+  auto p = std::make_unique<Program>();
+  for (int item = 0; item < 20; ++item) {
+    for (bool exportIt : {false, true}) {
+      SCOPED_TRACE("item " + std::to_string(item) + (exportIt ? " exported" : " run"));
+      Box b;
+      WriteBytes(b.d.On("MENU.LB"), lib);
+      PassSetup s;
+      s.env = b.d.Env();
+      s.script = "key F1\n";
+      for (int i = 0; i < item; ++i) s.script += "key DOWN\n";
+      s.script += exportIt ? "key SPACE\nkey B\nkey SPACE\nkey SPACE\nkey ESC\n" : "key RETURN\n";
+      s.script += "key ESC\nkey ESC\nkey ESC\n";
+      Outcome o = RunInProcess(*p, s);
+      EXPECT_TRUE(o.code == 0 || o.code == 1) << o.last;
+      EXPECT_FALSE(o.scriptEnded) << o.last;
+      EXPECT_EQ(o.unnamedErrors, 0) << o.screens.back();
+      EXPECT_EQ(ReadBytes(b.d.On("MENU.LB")).substr(12), lib.substr(12));
+      for (const std::string& f : b.Tree()) {
+        bool fine = f == "a/" || f == "a/MENU.LB" || f == "a/TMP/" || f == "a/TMP/QK.BAT" ||
+                    f == "a/TMP/QK$.BAT" || f == "cwd/" || (exportIt && f.rfind("cwd/", 0) == 0 &&
+                                                           f.find('/', 4) == std::string::npos);
+        EXPECT_TRUE(fine) << "a file where none belongs: " << f;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qk::rel

@@ -1,0 +1,148 @@
+// Every DOS call a pass makes is made to fail, and separately to stop the
+// process, one at a time: the pass must end with an exit code that fits,
+// any error it shows must be one of the program's messages, and the
+// library's content must survive whole in the library file or its backup.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/reliability/inproc.h"
+
+namespace qk::rel {
+namespace {
+
+const char* OpName(int op) {
+  static const char* const kNames[] = {"create", "open", "read", "write", "seek", "rename", "delete", "close"};
+  return op >= 0 && op < static_cast<int>(DosOp::Count) ? kNames[op] : "any";
+}
+
+// Two pages of items without parameters, settings and page lines; P0 has a
+// page file beside the library.
+std::string WalkLibrary() {
+  std::vector<std::string> l = {"010100000000", "#00 5_R_ 707 C0C", "#04 5___ 888 BBB", "#52 10", "*SETUP",
+                                "*TOOLS"};
+  for (int i = 1; i <= 24; ++i) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "/%03d    項目 %d", 100 - i, i);
+    l.push_back(buf);
+    std::snprintf(buf, sizeof buf, "ECHO item %d", i);
+    l.push_back(buf);
+  }
+  l.push_back("*P12");
+  return Lib(l);
+}
+
+const std::string kPageFile = Lib({"*SETUP", "/P01    頁の項目", "ECHO from the page file"});
+
+struct Scenario {
+  const char* name;
+  const char* script;
+  int cleanCode;  // the exit code of the pass without a fault
+};
+
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+
+// Trailing ESC keys answer an error prompt, and end the pass on the menu.
+constexpr const char* kTail = "key ESC\nkey ESC\nkey ESC\nkey ESC\nkey ESC\n";
+
+const Scenario kScenarios[] = {
+    {"run", "key DOWN\nkey RETURN\n", 0},
+    {"esc", "key ESC\n", 1},
+    {"renumber", "key CLR\n", 0},
+    {"page_load", "shift down\nkey ;\nshift up\n", 0},
+    {"customise_save", "key BS\nkey KP1\nkey RETURN\n", 0},
+};
+
+struct Walk {
+  std::unique_ptr<Program> p = std::make_unique<Program>();
+  std::string original = WalkLibrary();
+  std::string expected;  // the library after a pass without a fault
+
+  std::string Body(const std::string& lib) const { return lib.size() < 12 ? lib : lib.substr(12); }
+
+  Outcome Pass(const Drive& d, const Scenario& s, DosFaults f) {
+    WriteBytes(d.On("MENU.LB"), original);
+    WriteBytes(d.On("SETUP.LB"), kPageFile);
+    PassSetup ps;
+    ps.env = d.Env();
+    ps.script = std::string(s.script) + kTail;
+    ps.faults = f;
+    return RunInProcess(*p, ps);
+  }
+
+  // The content of the library, before or after the pass's change, lies
+  // whole in the library file or in its backup.
+  bool ContentKept(const Drive& d) const {
+    for (const char* name : {"MENU.LB", "MENU.BAK"}) {
+      if (!Exists(d.On(name))) continue;
+      std::string now = ReadBytes(d.On(name));
+      if (now.size() == original.size() && Body(now) == Body(original)) return true;
+      if (now.size() == expected.size() && Body(now) == Body(expected)) return true;
+    }
+    return false;
+  }
+};
+
+class FaultWalk : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(FaultWalk, EveryDosCallFailsOrStopsWithoutLoss) {
+  QK_NEEDS_LOADER();
+  const Scenario& s = GetParam();
+  Walk w;
+  DosFaults clean{};
+  uint32_t calls[static_cast<int>(DosOp::Count)] = {};
+  {
+    Drive d;
+    Outcome o = w.Pass(d, s, clean);
+    ASSERT_EQ(o.code, s.cleanCode) << s.name << ": the pass without a fault\n" << o.last;
+    ASSERT_EQ(o.errorScreens, 0) << o.last;
+    w.expected = ReadBytes(d.On("MENU.LB"));
+    for (int op = 0; op < static_cast<int>(DosOp::Count); ++op) calls[op] = w.p->m.dos.faults.calls[op];
+  }
+  int cases = 0;
+  std::string coverage;
+  for (int op = 0; op < static_cast<int>(DosOp::Count); ++op) {
+    coverage += std::string(" ") + OpName(op) + "=" + std::to_string(calls[op]);
+    for (uint32_t n = 1; n <= calls[op]; ++n) {
+      for (bool stop : {false, true}) {
+        SCOPED_TRACE(std::string(s.name) + ": " + OpName(op) + " call " + std::to_string(n) +
+                     (stop ? " stops the process" : " fails"));
+        Drive d;
+        DosFaults f{};
+        f.op = static_cast<DosOp>(op);
+        f.at = n;
+        f.stop = stop;
+        Outcome o = w.Pass(d, s, f);
+        ++cases;
+        if (stop) {
+          EXPECT_EQ(o.code, 137) << o.last;
+        } else {
+          EXPECT_TRUE(o.code == 0 || o.code == 1) << "exit code " << o.code << "\n" << o.last;
+          if (o.code == 1 && s.cleanCode == 0) {
+            EXPECT_GT(o.errorScreens, 0) << "an end without a message";
+          }
+        }
+        EXPECT_FALSE(o.scriptEnded) << "the pass was still waiting\n" << o.last;
+        EXPECT_EQ(o.unnamedErrors, 0) << "an error prompt without a message\n" << o.screens.back();
+        EXPECT_TRUE(w.ContentKept(d)) << "the library's content is lost";
+        // Whatever the fault left behind, the next start copes with it.
+        PassSetup next;
+        next.env = d.Env();
+        next.script = kTail;
+        Outcome again = RunInProcess(*w.p, next);
+        EXPECT_EQ(again.code, 1) << "the pass after the fault\n" << again.last;
+        EXPECT_EQ(again.unnamedErrors, 0) << again.screens.back();
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+  std::printf("[fault walk] %s: %d cases over%s\n", s.name, cases, coverage.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, FaultWalk, ::testing::ValuesIn(kScenarios),
+                         [](const ::testing::TestParamInfo<Scenario>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace qk::rel

@@ -1,0 +1,87 @@
+// The fuzz targets' own checks, run in the ordinary tests over the inputs
+// they keep: the corpus, the example libraries and every input a fuzzer
+// once found a fault with (tests/fuzz/regressions/TARGET/). A broken check
+// aborts, so a regression fails the test run in both configurations.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#define QK_FUZZ_REPLAY 1
+#include "tests/fuzz/fuzz_support.h"
+
+#include "tests/fuzz/console_fuzz.cpp"
+#include "tests/fuzz/exec_fuzz.cpp"
+#include "tests/fuzz/library_fuzz.cpp"
+#include "tests/fuzz/pass_fuzz.cpp"
+#include "tests/fuzz/screen_fuzz.cpp"
+#include "tests/fuzz/script_fuzz.cpp"
+#if __has_include("platform/tty/tty_parse.h")
+#include "tests/fuzz/tty_fuzz.cpp"
+#define QK_REPLAY_TTY 1
+#endif
+#ifdef QK_HAVE_BATCH
+#include "tests/fuzz/batch_fuzz.cpp"
+#endif
+
+#include "tests/corpus/corpus.h"
+#include "tests/reliability/inproc.h"
+
+namespace {
+
+using Target = std::function<int(const uint8_t*, size_t)>;
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> out;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') out.push_back(dir + "/" + e->d_name);
+    ::closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The inputs a target keeps; library targets also take every corpus case
+// and example library.
+std::vector<std::pair<std::string, std::string>> Inputs(const std::string& target, bool libraries) {
+  std::vector<std::pair<std::string, std::string>> in;
+  for (const auto& f : FilesIn(std::string(QK_SOURCE_DIR) + "/tests/fuzz/regressions/" + target))
+    in.push_back({f, qk::rel::ReadBytes(f)});
+  if (!libraries) return in;
+  for (const auto& c : qk::corpus::Cases()) in.push_back({"corpus " + c.name, c.bytes});
+  for (const char* dir : {"/examples", "/examples/PAGES"})
+    for (const auto& f : FilesIn(std::string(QK_SOURCE_DIR) + dir))
+      if (f.size() > 3 && f.compare(f.size() - 3, 3, ".LB") == 0) in.push_back({f, qk::rel::ReadBytes(f)});
+  return in;
+}
+
+void Replay(const std::string& target, const Target& run, bool libraries) {
+  if (libraries && !qk::rel::LoaderReady()) GTEST_SKIP() << "the library loader is not in yet";
+  for (const auto& [name, bytes] : Inputs(target, libraries)) {
+    SCOPED_TRACE(name);
+    run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  }
+}
+
+class FuzzReplay : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() { qk::fuzz::Teardown(); }
+};
+
+TEST_F(FuzzReplay, Library) { Replay("library", FuzzLibrary, true); }
+TEST_F(FuzzReplay, Screen) { Replay("screen", FuzzScreen, true); }
+TEST_F(FuzzReplay, Exec) { Replay("exec", FuzzExec, true); }
+TEST_F(FuzzReplay, Pass) { Replay("pass", FuzzPass, true); }
+TEST_F(FuzzReplay, Console) { Replay("console", FuzzConsole, true); }
+TEST_F(FuzzReplay, Script) { Replay("script", FuzzScript, false); }
+#ifdef QK_REPLAY_TTY
+TEST_F(FuzzReplay, Tty) { Replay("tty", FuzzTty, false); }
+#endif
+#ifdef QK_HAVE_BATCH
+TEST_F(FuzzReplay, Batch) { Replay("batch", FuzzBatch, true); }
+#endif
+
+}  // namespace

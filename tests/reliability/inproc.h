@@ -1,0 +1,320 @@
+// Whole passes of the program run inside the test process: a temporary
+// drive A, libraries built from UTF-8 lines, an input feeder that follows
+// the headless idle rule, and a record of every screen a key answered.
+// Header-only so the reliability tests need nothing but their own folder.
+#pragma once
+#include <dirent.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "app/program.h"
+#include "library/loader.h"
+#include "platform/headless/script.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+#include "platform/sjis.h"
+#include "platform/text_plane.h"
+
+namespace qk::rel {
+
+inline std::string Sj(const std::string& utf8) {
+  std::string out(utf8.size() * 2 + 4, '\0');
+  size_t n = Utf8ToSjis(utf8.data(), utf8.size(), reinterpret_cast<uint8_t*>(out.data()), out.size());
+  out.resize(n);
+  return out;
+}
+
+// Lines (UTF-8) joined with CR LF after each, then the end mark.
+inline std::string Lib(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += Sj(l) + "\r\n";
+  s += '\x1a';
+  return s;
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// Every path below root (folders end in "/"), sorted.
+inline void ListTree(const std::string& root, const std::string& rel, std::vector<std::string>& out) {
+  DIR* d = ::opendir((root + "/" + rel).c_str());
+  if (!d) return;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    std::string r = rel.empty() ? n : rel + "/" + n;
+    struct stat st;
+    if (::lstat((root + "/" + r).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      out.push_back(r + "/");
+      ListTree(root, r, out);
+    } else {
+      out.push_back(r);
+    }
+  }
+  ::closedir(d);
+}
+
+inline std::vector<std::string> Tree(const std::string& root) {
+  std::vector<std::string> out;
+  ListTree(root, "", out);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A temporary folder tree, removed with everything in it.
+struct TempTree {
+  std::string root;
+  TempTree() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qkrel.XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data())) root = buf.data();
+  }
+  ~TempTree() {
+    if (root.empty()) return;
+    ::nftw(root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+           FTW_DEPTH | FTW_PHYS);
+  }
+  TempTree(const TempTree&) = delete;
+  TempTree& operator=(const TempTree&) = delete;
+};
+
+// The 25 rows of the text plane as Shift-JIS, one "\n" after each.
+inline std::string ScreenText(const TextPlane& t) {
+  std::string s;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kCols; ++c) {
+      CellChar cc = DecodeCell(t.ch[CellIndex(c, r)]);
+      if (cc.twoByte) {
+        if (cc.rightHalf) continue;
+        s += static_cast<char>(cc.sjis >> 8);
+        s += static_cast<char>(cc.sjis & 0xFF);
+      } else {
+        uint8_t b = static_cast<uint8_t>(cc.sjis & 0xFF);
+        s += static_cast<char>(b == 0 ? ' ' : b);
+      }
+    }
+    s += '\n';
+  }
+  return s;
+}
+
+inline bool Holds(const std::string& screen, Message m) {
+  return screen.find(std::string(reinterpret_cast<const char*>(m.text), static_cast<size_t>(m.len))) !=
+         std::string::npos;
+}
+
+// Every message the error exit can show.
+inline std::vector<Message> ErrorMessages() {
+  return {Msg(kMsgCreateError),  Msg(kMsgRunBatchNotCreated), Msg(kMsgNoLibrary), Msg(kMsgError),
+          Msg(kMsgSeekError),    Msg(kMsgBatchNotWritten),    Msg(kMsgRenameError), Msg(kMsgNoPageFile),
+          Msg(kMsgReadError),    Msg(kMsgNoRoom),             Msg(kMsgWriteError)};
+}
+
+struct Outcome {
+  int code = -1;
+  // The screen each input event met, and the screen at the end of the pass.
+  std::vector<std::string> screens;
+  std::string last;
+  bool scriptEnded = false;  // the pass ran out of input: it was still waiting
+  // Screens that showed the error prompt, and whether each named a message.
+  int errorScreens = 0;
+  int unnamedErrors = 0;
+};
+
+// Feeds the events of a script with the idle rule of the headless display.
+struct Feeder {
+  std::vector<ScriptEvent> events;
+  size_t next = 0;
+  int stepsLeft = 0;
+  size_t typePos = 0;
+  Outcome* out = nullptr;
+};
+
+// Row r of a screen from ScreenText.
+inline std::string Row(const std::string& screen, int r) {
+  size_t at = 0;
+  for (int i = 0; i < r; ++i) {
+    at = screen.find('\n', at);
+    if (at == std::string::npos) return {};
+    ++at;
+  }
+  size_t end = screen.find('\n', at);
+  return screen.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+inline bool StartsWith(const std::string& row, Message m) {
+  return row.compare(0, static_cast<size_t>(m.len), reinterpret_cast<const char*>(m.text), static_cast<size_t>(m.len)) == 0;
+}
+
+// The error exit's screen: the message on row 1 after the bell and CR LF,
+// its prompt on row 3.
+inline void NoteScreen(Outcome& o, const TextPlane& t) {
+  std::string s = ScreenText(t);
+  if (StartsWith(Row(s, 3), Msg(kPressAnyKey))) {
+    ++o.errorScreens;
+    bool named = false;
+    for (Message m : ErrorMessages()) named = named || StartsWith(Row(s, 1), m);
+    if (!named) ++o.unnamedErrors;
+  }
+  o.screens.push_back(std::move(s));
+}
+
+inline void FeederPoll(void* ctx, Machine& m, int idlePolls) {
+  if (idlePolls < 2) return;
+  Feeder& f = *static_cast<Feeder*>(ctx);
+  if (f.stepsLeft == 0) {
+    if (f.next >= f.events.size()) {
+      f.out->scriptEnded = true;
+      throw PassEnd{2};
+    }
+    ++f.next;
+    f.stepsLeft = f.events[f.next - 1].count > 0 ? f.events[f.next - 1].count : 1;
+    f.typePos = 0;
+    NoteScreen(*f.out, m.text);
+  }
+  ScriptEvent& ev = f.events[f.next - 1];
+  --f.stepsLeft;
+  switch (ev.kind) {
+    case EventKind::Key: {
+      KeyEvent k;
+      ParseKeyWord(ev.keyWord, std::strlen(ev.keyWord), m.kb.shift, &k);
+      KbPush(m, k);
+      break;
+    }
+    case EventKind::ShiftDown: KbSetShift(m, true); break;
+    case EventKind::ShiftUp: KbSetShift(m, false); break;
+    case EventKind::Mouse: MouseHostMove(m, ev.x, ev.y, ev.buttons); break;
+    case EventKind::Type: {
+      size_t n = TypedCharLength(ev.text, ev.textLen, f.typePos);
+      for (size_t i = 0; i < n; ++i) KbPush(m, KeyEvent{0, ev.text[f.typePos + i]});
+      f.typePos += n;
+      break;
+    }
+    case EventKind::Wait: AdvanceTime(m, static_cast<int64_t>(ev.seconds) * 1000); break;
+    case EventKind::Snap: break;
+  }
+  m.idlePolls = 0;
+}
+
+inline void PresentNothing(void*, Machine&) {}
+
+// Parses a script (the headless event syntax, "\n" between lines). Bad lines
+// are a fault of the test itself.
+inline bool ParseScript(const std::string& script, std::vector<ScriptEvent>& out, std::string* bad) {
+  std::istringstream in(script);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto ev = std::make_unique<ScriptEvent>();
+    const char* reason = nullptr;
+    LineKind k = ParseScriptLine(line.data(), line.size(), ev.get(), &reason);
+    if (k == LineKind::Bad) {
+      if (bad) *bad = line + ": " + (reason ? reason : "?");
+      return false;
+    }
+    if (k == LineKind::Event) out.push_back(*ev);
+  }
+  return true;
+}
+
+struct PassSetup {
+  std::vector<std::string> env;   // NAME=value
+  std::vector<std::string> args;  // the command line after the program name
+  std::string script;
+  bool mouse = false;
+  DosFaults faults{};
+};
+
+// One pass in the given program object, from its power-on state.
+inline Outcome RunInProcess(Program& p, const PassSetup& s) {
+  Outcome o;
+  std::vector<const char*> envp;
+  for (const auto& e : s.env) envp.push_back(e.c_str());
+  envp.push_back(nullptr);
+  std::vector<const char*> argv{"qk_exe"};
+  for (const auto& a : s.args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  // DosInit also closes whatever an earlier pass (a stopped one) left open.
+  DosInit(p.m, static_cast<int>(argv.size() - 1), argv.data(), envp.data());
+  Feeder f;
+  f.out = &o;
+  std::string bad;
+  if (!ParseScript(s.script, f.events, &bad)) {
+    o.last = "bad script line " + bad;
+    return o;
+  }
+  p.m.host = HostOps{&f, FeederPoll, PresentNothing};
+  p.m.mouse.present = s.mouse;
+  p.m.mouse.buttonsCount = s.mouse ? 2 : 0;
+  ProgramReset(p);
+  p.m.dos.faults = s.faults;
+  o.code = RunPass(p);
+  o.last = ScreenText(p.m.text);
+  NoteScreen(o, p.m.text);
+  o.screens.pop_back();
+  p.m.host = HostOps{};
+  // A stopped process leaves its files to the system, which closes them.
+  DosInit(p.m, 0, nullptr, envp.data());
+  return o;
+}
+
+// Whether the library loader is in: while it is not, a pass has no menu to
+// drive and these tests have nothing to say.
+inline bool LoaderReady() {
+  static const bool ready = [] {
+    auto p = std::make_unique<Program>();
+    ProgramReset(*p);
+    const char lib[] = "010100000000\r\n/001    x\r\n\x1a";
+    LoadLibraryBytes(*p, reinterpret_cast<const uint8_t*>(lib), sizeof lib - 1);
+    IndexLibrary(*p);
+    return p->lib.items[0].line == 2;
+  }();
+  return ready;
+}
+
+#define QK_NEEDS_LOADER() \
+  if (!::qk::rel::LoaderReady()) GTEST_SKIP() << "the library loader is not in yet"
+
+// A drive A with the usual layout: A:\MENU.LB, batch directory A:\TMP\.
+struct Drive {
+  TempTree tree;
+  std::string a;  // host folder of drive A
+  Drive() : a(tree.root + "/a") {
+    ::mkdir(a.c_str(), 0755);
+    ::mkdir((a + "/TMP").c_str(), 0755);
+  }
+  std::string On(const std::string& rel) const { return a + "/" + rel; }
+  std::vector<std::string> Env() const {
+    return {"QKDRIVE_A=" + a, "QKLIB=A:\\MENU.LB", "QKTMP=A:\\TMP\\", "QKCLOCK=2026-01-02T03:04:05",
+            "PATH=/usr/bin:/bin"};
+  }
+};
+
+}  // namespace qk::rel
