@@ -222,7 +222,9 @@ class WindowXvfb : public ::testing::Test {
   }
 
   std::string Env(const char* display) const {
-    return std::string("env -i PATH=/usr/bin:/bin HOME=") + Quote(dir_ + "/home") + " XDG_STATE_HOME=" +
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return std::string("env -i PATH=/usr/bin:/bin ") + (asan ? "ASAN_OPTIONS=" + Quote(asan) + " " : "") +
+           "HOME=" + Quote(dir_ + "/home") + " XDG_STATE_HOME=" +
            Quote(dir_ + "/state") + " QKDRIVE_A=" + Quote(dir_ + "/a") +
            " QKLIB='A:\\MENU.LB' QKTMP='A:\\' QKCLOCK=2026-01-02T03:04:05 QKDISPLAY=" + display + " ";
   }
@@ -233,7 +235,11 @@ class WindowXvfb : public ::testing::Test {
     std::string script;
     for (const Step& s : steps)
       if (!s.script.empty()) script += s.script + "\n";
-    script += "snap " + name + "\n";
+    // The headless display applies an event after two polls that found
+    // nothing, which may fall in the middle of a round of the program's
+    // loop; the window's program runs on at once. One more event that
+    // changes nothing lets the headless program finish that round too.
+    script += "wait 0\nsnap " + name + "\n";
     std::ofstream(dir_ + "/script") << script;
     std::string cmd = "cd " + Quote(dir_) + " && " + Env("headless") + "QKMOUSE=1 QKINPUT=script QKSNAP=snap " +
                       Quote(QK_EXE_PATH) + " </dev/null >/dev/null 2>headless.err";
@@ -445,11 +451,11 @@ TEST_F(WindowXvfb, MenuInputActsAsInTheHeadlessScript) {
       {"keys", {{"key DOWN", "key Down"}, {"key DOWN", "key Down"}, {"key F3", "key F3"}}},
       {"shift", {{"shift down", "keydown shift"}}},
       {"drag",
-       {{"mouse 300 40 0", At(300, 40)},
-        {"mouse 300 40 1", "mousedown 1"},
-        {"mouse 300 88 1", At(300, 88)},
+       {{"mouse 300 88 0", At(300, 88)},
+        {"mouse 300 88 1", "mousedown 1"},
         {"mouse 300 136 1", At(300, 136)},
-        {"mouse 300 136 0", "mouseup 1"}}},
+        {"mouse 300 168 1", At(300, 168)},
+        {"mouse 300 168 0", "mouseup 1"}}},
       {"tab", {{"mouse 150 390 0", At(150, 390)}, {"mouse 150 390 1", "mousedown 1"},
                {"mouse 150 390 0", "mouseup 1"}}},
   };
