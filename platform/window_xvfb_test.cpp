@@ -229,25 +229,33 @@ class WindowXvfb : public ::testing::Test {
            " QKLIB='A:\\MENU.LB' QKTMP='A:\\' QKCLOCK=2026-01-02T03:04:05 QKDISPLAY=" + display + " ";
   }
 
-  // The headless display's view of a session: NAME.png and NAME.state
-  // after the steps, or the exit code when the program ended before.
-  int Headless(const std::vector<Step>& steps, const std::string& name) {
-    std::string script;
-    for (const Step& s : steps)
-      if (!s.script.empty()) script += s.script + "\n";
+  // The headless display's view of a session: NAME-0 before the first
+  // step and NAME-i after step i (PNG and state), up to the end of the
+  // pass; how many screens it wrote, and the exit code when the pass ended
+  // before the last one (-1 when it did not).
+  struct HeadlessRun {
+    size_t screens;
+    int exitCode;
+  };
+  HeadlessRun Headless(const std::vector<Step>& steps, const std::string& name) {
     // The headless display applies an event after two polls that found
     // nothing, which may fall in the middle of a round of the program's
     // loop; the window's program runs on at once. One more event that
     // changes nothing lets the headless program finish that round too.
-    script += "wait 0\nsnap " + name + "\n";
+    std::string script = "wait 0\nsnap " + name + "-0\n";
+    for (size_t i = 0; i < steps.size(); ++i)
+      script += steps[i].script + "\nwait 0\nsnap " + name + "-" + std::to_string(i + 1) + "\n";
     std::ofstream(dir_ + "/script") << script;
     std::string cmd = "cd " + Quote(dir_) + " && " + Env("headless") + "QKMOUSE=1 QKINPUT=script QKSNAP=snap " +
                       Quote(QK_EXE_PATH) + " </dev/null >/dev/null 2>headless.err";
     int rc = std::system(cmd.c_str());
     rc = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    if (Slurp(dir_ + "/headless.err").find("input script ended") == std::string::npos) return rc;
-    EXPECT_TRUE(ReadPng(dir_ + "/snap/" + name + ".png").ok) << Slurp(dir_ + "/headless.err");
-    return -1;
+    HeadlessRun r{0, -1};
+    while (r.screens <= steps.size() && ReadPng(dir_ + "/snap/" + name + "-" + std::to_string(r.screens) + ".png").ok)
+      ++r.screens;
+    if (Slurp(dir_ + "/headless.err").find("input script ended") == std::string::npos) r.exitCode = rc;
+    else EXPECT_EQ(r.screens, steps.size() + 1) << Slurp(dir_ + "/headless.err");
+    return r;
   }
 
   // Starts the window display in the background; the host pointer waits
@@ -347,30 +355,28 @@ class WindowXvfb : public ::testing::Test {
     return skip;
   }
 
-  // A session run both ways: the window must end where the script ends,
-  // on the same screen or with the same exit code.
+  // A session run both ways: after every step the window must come to
+  // show the screen the script shows there, and end the pass where the
+  // script's pass ends, with its exit code.
   void Compare(const std::vector<Step>& steps, const std::string& name) {
-    int ended = Headless(steps, name);
+    HeadlessRun r = Headless(steps, name);
     if (HasFailure()) return;
-    if (ended >= 0) {
-      StartProgram();
-      if (HasFailure()) return;
-      for (const Step& s : steps)
-        if (!s.xdo.empty()) Xdo(s.xdo), Sleep(120);
-      EXPECT_EQ(WaitExit(5), ended) << name << ": the headless pass ended; stderr: " << Slurp(dir_ + "/window.err");
-      return;
-    }
-    Rgb want = ReadPng(dir_ + "/snap/" + name + ".png");
-    std::vector<Box> skip = Unsteady(name);
+    ASSERT_GT(r.screens, 0u) << "no first screen: " << Slurp(dir_ + "/headless.err");
     StartProgram();
     if (HasFailure()) return;
-    for (const Step& s : steps) {
-      if (s.xdo.empty()) continue;
-      Xdo(s.xdo);
-      // A person's pace: each step meets a program done with the last.
-      Sleep(120);
+    Rgb want;
+    for (size_t i = 0; i <= steps.size(); ++i) {
+      if (i > 0) Xdo(steps[i - 1].xdo);
+      if (i >= r.screens) {
+        EXPECT_EQ(WaitExit(5), r.exitCode) << name << ": the headless pass ended at step " << i
+                                           << "; stderr: " << Slurp(dir_ + "/window.err");
+        return;
+      }
+      const std::string snap = name + "-" + std::to_string(i);
+      want = ReadPng(dir_ + "/snap/" + snap + ".png");
+      ExpectWindowShows(want, Unsteady(snap), snap);
+      if (HasFailure()) return;
     }
-    ExpectWindowShows(want, skip, name);
     if (pointer_.x0 >= 0) {
       // The pointer is drawn where the driver has it.
       Rgb a = Shot(), &b = want;
@@ -443,7 +449,7 @@ TEST_F(WindowXvfb, ClosingEndsThePassAndKeepsThePlace) {
 TEST_F(WindowXvfb, MenuInputActsAsInTheHeadlessScript) {
   Headless({}, "probe");
   if (HasFailure()) return;
-  if (!MenuShown("probe")) GTEST_SKIP() << "the menu does not come up yet";
+  if (!MenuShown("probe-0")) GTEST_SKIP() << "the menu does not come up yet";
   struct Session {
     const char* name;
     std::vector<Step> steps;
