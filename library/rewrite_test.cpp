@@ -61,6 +61,24 @@ TEST_F(LibraryFiles, LoadFromAFileMatchesTheByteRules) {
   EXPECT_EQ(p_->sel.selectedIndex, 20);
 }
 
+TEST_F(LibraryFiles, AReadErrorWhileLoadingIsNoShortLibrary) {
+  std::string big = Sample();
+  big.pop_back();
+  while (big.size() < 5000) big += "/ABC    FILLER ITEM\r\n";
+  big += '\x1A';
+  for (uint32_t at : {1u, 3u}) {
+    SCOPED_TRACE(at);
+    Reset({});
+    Put("MENU.LB", big);
+    p_->m.dos.faults.op = DosOp::Read;
+    p_->m.dos.faults.at = at;
+    PassResult r = Run([&] { OpenAndLoad(kLib); });
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Shows(r, "READ ERROR !!")) << r.message;
+    EXPECT_EQ(Get("MENU.LB").substr(12), big.substr(12));
+  }
+}
+
 TEST_F(LibraryFiles, OpeningFailures) {
   // QKLIB unset: the placeholder is opened and fails.
   Reset({});
