@@ -94,7 +94,7 @@ void HeadlessClose(HeadlessHost& h, Machine& m) {
 }
 
 void HeadlessPoll(void* ctx, Machine& m, int idlePolls) {
-  if (idlePolls < 2) return;
+  if (idlePolls < kIdlePolls) return;
   HeadlessHost& h = *static_cast<HeadlessHost*>(ctx);
   if (h.stepsLeft == 0) {
     char err[512];

@@ -10,6 +10,9 @@ namespace qk {
 
 struct Machine;
 
+// An event meets the program once its polls found nothing new twice.
+inline constexpr int kIdlePolls = 2;
+
 struct HeadlessHost {
   ScriptSource src;
   ScriptEvent ev;   // the event being applied
