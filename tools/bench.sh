@@ -147,6 +147,8 @@ cat <<TABLE
 | … whiptail --menu, same items, same run | | $(result whiptail_ms) |
 | … a C++ program that writes one word (spawn floor) | | $(result floor_ms) |
 | … ratio qk_exe / whiptail | ≤ 0.333 | $(result frame_ratio_whiptail) |
+| … the same, time above the floor | | $(result above_floor_ratio) |
+| … the same, CPU of a pass (start to ESC) | | $(result cpu_ratio_whiptail) |
 $(sed -n 's/^RESULT variant //p' "$log")
 | … ratio qk_exe / dialog (same run) | | $(result frame_ratio_dialog) |
 | load + index + full draw, in-process | < 200 µs | $(result draw_us) |
