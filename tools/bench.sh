@@ -82,12 +82,12 @@ echo "== first frame, bytes ($runs rounds, qk_exe / whiptail / dialog in turn)"
 # shellcheck disable=SC2086
 if [ -n "$shm" ]; then
   # shellcheck disable=SC2086
-  "$pty" frames $common --runs "$runs" --variant "qk_exe, C++ runtime linked in=$build/qk_exe_static_runtime" \
+  "$pty" frames $common --runs "$runs" --variant "qk_exe, shared C++ runtime=$build/qk_exe_shared_runtime" \
     --variant "qk_exe, drive A on a RAM disk=$build/qk_exe" --variant-env "qk_exe, drive A on a RAM disk=QKDRIVE_A=$shm/A" |
     tee -a "$log"
 else
   # shellcheck disable=SC2086
-  "$pty" frames $common --runs "$runs" --variant "qk_exe, C++ runtime linked in=$build/qk_exe_static_runtime" |
+  "$pty" frames $common --runs "$runs" --variant "qk_exe, shared C++ runtime=$build/qk_exe_shared_runtime" |
     tee -a "$log"
 fi
 
