@@ -296,7 +296,7 @@ TEST_F(WindowHostTest, FramesAreSentOnlyWhenTheScreenChanged) {
   ++m->gfx.generation;
   IdlePoll();
   EXPECT_EQ(fake->presents, 3);
-  MouseShow(*m);
+  MouseHide(*m);  // the driver's reset left the pointer shown
   IdlePoll();
   EXPECT_EQ(fake->presents, 4);
   MouseHostMove(*m, 100, 100, 0);
