@@ -9,6 +9,6 @@ inline constexpr char kCursorOff[] = "\x1b[>5h";
 inline constexpr char kFkeyRowOn[] = "\x1b[>1l";
 inline constexpr char kFkeyRowOff[] = "\x1b[>1h";
 inline constexpr char kWhiteText[] = "\x1b[37m";
-inline constexpr char kCrLf[] = "\r\n";
+inline constexpr char kConsoleCrLf[] = "\r\n";
 
 }  // namespace qk

@@ -63,13 +63,13 @@ namespace {
 void ShowMessage(Program& p, Message msg) {
   ConsoleText(p, "\a\r\n");
   ConsoleText(p, msg.text, msg.len);
-  ConsoleText(p, kCrLf);
+  ConsoleText(p, kConsoleCrLf);
 }
 
 void PromptAndWait(Program& p) {
   if (p.ptr.mouseInUse) MouseHide(p.m);
   ClearBothPages(p);
-  ConsoleText(p, kCrLf);
+  ConsoleText(p, kConsoleCrLf);
   ConsoleText(p, kPressAnyKey);
   ConsoleText(p, "  ");
   DosReadKeyNoEcho(p.m);

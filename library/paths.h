@@ -13,6 +13,11 @@ struct Paths {
   int batchDirLen;
   char launcherPath[kPathBuf];
   char runBatchPath[kPathBuf];
+  char backupPath[kPathBuf];  // the library's backup name during a rewrite
+  // A value from the environment or the command line that could not be
+  // used whole (too long for its buffer, or holding control bytes).
+  bool libPathBad;
+  bool batchDirBad;
 };
 
 }  // namespace qk

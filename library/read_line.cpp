@@ -1,8 +1,44 @@
-// Placeholder definitions; each is replaced by the real one.
+// The line reader over the library image.
 #include "library/library.h"
 
 namespace qk {
 
-bool ReadLine(Library&) { return false; }
+namespace {
+constexpr uint8_t kLF = 0x0A;
+
+// The first position that is not library data: the end of what was read,
+// never past the image.
+uint32_t DataLimit(const Library& lib) {
+  return lib.dataEnd < static_cast<uint32_t>(kImageSize) ? lib.dataEnd : static_cast<uint32_t>(kImageSize);
+}
+}  // namespace
+
+bool ReadLine(Library& lib) {
+  // The end of the data counts as an end mark, so a library that lacks one
+  // is read up to its last byte and never beyond.
+  const uint32_t limit = DataLimit(lib);
+  uint32_t pos = lib.cursor;
+  lib.lineStart = pos;
+  lib.lineLen = 0;
+  int kept = 0;  // bytes other than LF copied so far
+  while (true) {
+    if (pos >= limit || lib.image[pos] == kEndMark) return false;
+    const uint8_t b = lib.image[pos++];
+    lib.lineBuf[lib.lineLen++] = b;
+    if (b == kLF) {
+      lib.cursor = pos;
+      return true;
+    }
+    if (++kept == kLineBuf) break;
+  }
+  // The buffer is full: the rest of the line, up to its LF, is passed over.
+  // An end mark on the way stops the cursor on it so that the next call
+  // reports the end.
+  while (pos < limit && lib.image[pos] != kEndMark) {
+    if (lib.image[pos++] == kLF) break;
+  }
+  lib.cursor = pos;
+  return true;
+}
 
 }  // namespace qk

@@ -1,13 +1,138 @@
-// Placeholder definitions; each is replaced by the real one.
+// The library rewrite: backup, new file, resume record, restart.
 #include "library/rewrite.h"
+
+#include <cstring>
+
+#include "app/lifecycle.h"
+#include "app/mouse.h"
 #include "app/program.h"
+#include "exec/launcher.h"
+#include "library/loader.h"
+#include "platform/dos.h"
 
 namespace qk {
 
-void RewriteBegin(Program&) {}
-void RewriteWriteImage(Program&) {}
-void RewriteWriteRange(Program&, uint32_t, uint32_t) {}
-[[noreturn]] void RewriteFinish(Program&) { throw PassEnd{1}; }
-[[noreturn]] void LibraryRewrite(Program&) { throw PassEnd{1}; }
+namespace {
+
+constexpr int kRecordLen = 12;
+
+void WriteChecked(Program& p, const uint8_t* b, uint32_t n) {
+  if (n == 0) return;
+  const int32_t w = DosWrite(p.m, p.life.handles[kNewLibrary], b, n);
+  if (w < 0 || static_cast<uint32_t>(w) != n) RewriteFail(p, Msg(kMsgWriteError));
+}
+
+uint32_t Limit(const Program& p) {
+  const uint32_t end = p.lib.loadedEnd;
+  return end < static_cast<uint32_t>(kImageSize) ? end : static_cast<uint32_t>(kImageSize);
+}
+
+}  // namespace
+
+bool BackupName(const char* libPath, char* out) {
+  // The extension is looked for in the file name only: a dot in a folder
+  // name must not send the backup out of the library's folder, where it
+  // would replace some other file.
+  int len = 0;
+  while (len < kPathBuf && libPath[len] != '\0') ++len;
+  if (len >= kPathBuf) return false;
+  int nameStart = 0;
+  for (int i = 0; i < len; ++i)
+    if (libPath[i] == '\\' || libPath[i] == ':') nameStart = i + 1;
+  int dot = -1;
+  for (int i = nameStart; i < len; ++i)
+    if (libPath[i] == '.') {
+      dot = i;
+      break;
+    }
+  const int stem = dot >= 0 ? dot : len;
+  if (stem + 5 > kPathBuf) return false;  // ".BAK" and the NUL
+  std::memcpy(out, libPath, static_cast<size_t>(stem));
+  std::memcpy(out + stem, ".BAK", 5);
+  // A library that already bears the backup's name has no backup name:
+  // deleting the "old backup" would delete the library itself.
+  for (int i = 0;; ++i) {
+    uint8_t a = static_cast<uint8_t>(libPath[i]), b = static_cast<uint8_t>(out[i]);
+    if (a >= 'a' && a <= 'z') a = static_cast<uint8_t>(a - 32);
+    if (b >= 'a' && b <= 'z') b = static_cast<uint8_t>(b - 32);
+    if (a != b) return true;
+    if (a == 0) return false;
+  }
+}
+
+[[noreturn]] void RewriteFail(Program& p, Message msg) {
+  uint16_t& h = p.life.handles[kNewLibrary];
+  if (h != 0) {
+    DosClose(p.m, h);
+    h = 0;
+    DosDelete(p.m, p.paths.libPath);
+  }
+  ErrorExit(p, msg);
+}
+
+void RewriteBegin(Program& p) {
+  if (!BackupName(p.paths.libPath, p.paths.backupPath)) ErrorExit(p, Msg(kMsgRenameError));
+  DosDelete(p.m, p.paths.backupPath);
+  // Creating the library anew empties it: that may happen only once the old
+  // content is safe under the backup name.
+  if (!DosRename(p.m, p.paths.libPath, p.paths.backupPath)) ErrorExit(p, Msg(kMsgRenameError));
+  const uint16_t h = DosCreate(p.m, p.paths.libPath, 0);
+  if (h == 0) ErrorExit(p, Msg(kMsgCreateError));
+  p.life.handles[kNewLibrary] = h;
+}
+
+void RewriteWriteRange(Program& p, uint32_t from, uint32_t to) {
+  const uint32_t limit = Limit(p);
+  if (to > limit) to = limit;
+  if (from >= to) return;
+  WriteChecked(p, p.lib.image + from, to - from);
+}
+
+void RewriteWriteImage(Program& p) {
+  const Library& lib = p.lib;
+  const uint32_t limit = Limit(p);
+  if (lib.truncated) {
+    RewriteWriteRange(p, 0, limit);
+    return;
+  }
+  // Whole blocks as far as the file's size holds them, then the rest up to
+  // and including the first end mark.
+  const uint32_t size = lib.fileSize < limit ? lib.fileSize : limit;
+  const uint32_t whole = size / kBlock * kBlock;
+  RewriteWriteRange(p, 0, whole);
+  uint32_t end = whole;
+  while (end < limit) {
+    if (lib.image[end++] == kEndMark) break;
+  }
+  RewriteWriteRange(p, whole, end);
+}
+
+[[noreturn]] void RewriteFinish(Program& p) {
+  const uint16_t h = p.life.handles[kNewLibrary];
+  if (HasResumeRecord(p.lib)) {
+    int x = 0, y = 0;
+    PointerForRecord(p, &x, &y);
+    uint8_t rec[kRecordLen];
+    BuildResumeRecord(p.sel.currentPage, p.sel.currentRow, x, y, rec);
+    uint32_t at = 0;
+    if (!DosSeek(p.m, h, 0, 0, &at)) RewriteFail(p, Msg(kMsgWriteError));
+    WriteChecked(p, rec, kRecordLen);
+  }
+  WriteRestartBatch(p);
+  ConsoleText(p, "\x1b[>5h");
+  ConsoleText(p, "\x1b[>1h");
+  ConsoleText(p, "\x1b[2J");
+  ConsoleText(p, "\x1b[10;30H");
+  static constexpr auto kConverting = Sjis(u8"変換中です．．．");
+  ConsoleText(p, kConverting);
+  ConsoleText(p, "\x1b[1;1H");
+  Shutdown(p);
+}
+
+[[noreturn]] void LibraryRewrite(Program& p) {
+  RewriteBegin(p);
+  RewriteWriteImage(p);
+  RewriteFinish(p);
+}
 
 }  // namespace qk

@@ -12,8 +12,9 @@ struct Dos;
 // began a two-byte character.
 uint8_t UpperCaseByte(uint8_t b, bool& lead);
 // Looks up "NAME=" in the environment block; the value (upper-cased when
-// asked) into dest of cap bytes. Returns false when absent or when the value
-// does not fit or holds control characters (*tooLong / *bad tell which).
+// asked) into dest of cap bytes, NUL included. True with *len = the value's
+// length when taken; false with *len = 0 when absent, or with *len = -1 when
+// the value does not fit dest or holds a control byte (dest untouched).
 bool EnvLookup(const Dos& d, const char* nameWithEq, char* dest, int cap, bool upper, int* len);
 // Start-up step 6: QKLIB and QKTMP.
 void TakePathsFromEnv(Program& p);

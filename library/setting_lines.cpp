@@ -1,12 +1,165 @@
-// Placeholder definitions; each is replaced by the real one.
+// Setting lines: text attributes, palette entries and layout values.
 #include "library/setting_lines.h"
+
 #include "app/program.h"
 
 namespace qk {
 
-void SettingsDefaults(Settings&) {}
-void ParseSettingLine(Program&, const uint8_t*, int, uint16_t) {}
-void RereadElementLine(Program&, uint16_t) {}
-uint8_t TwoDigits(uint8_t, uint8_t) { return {}; }
+namespace {
+
+// The palette entries each element's colour fields fill (0: no field).
+constexpr uint8_t kColourEntries[kElements][2] = {
+    {1, 2}, {3, 4}, {0, 0}, {0, 0}, {5, 6}, {7, 8}, {9, 0}, {0, 0}, {10, 11}, {12, 13}, {14, 15}, {0, 0}};
+
+constexpr const char* kDefaultAttr[kElements] = {"5_R_", "7_R_", "6___", "6___", "5___", "7___",
+                                                 "6UR_", "7U__", "7___", "5___", "5_R_", "6_R_"};
+constexpr const char* kDefaultPalette[16] = {"000", "707", "C0C", "606", "B0B", "888", "BBB", "006",
+                                             "BBB", "0F0", "AAA", "EEE", "707", "C0C", "808", "D0D"};
+
+constexpr int kAttrWidth = 4;
+constexpr int kColourWidth = 3;
+
+int ColourFieldCount(int element) {
+  return (kColourEntries[element][0] != 0) + (kColourEntries[element][1] != 0);
+}
+
+uint8_t AttributeOf(const uint8_t* f) {
+  const int colour = (f[0] >= '0' && f[0] <= '7') ? f[0] - '0' : 2;
+  int a = colour * 32 + 1;
+  if (f[1] == 'U') a += 8;
+  if (f[2] == 'R') a += 4;
+  if (f[3] == 'B') a += 2;
+  return static_cast<uint8_t>(a);
+}
+
+// One hexadecimal place as the files hold it; the palette hardware keeps
+// four bits of each level, so that is what is stored.
+uint8_t Level(uint8_t b) {
+  return static_cast<uint8_t>((b <= 0x40 ? b - 0x30 : b - 0x37) & 0x0F);
+}
+
+PaletteEntry ColourOf(const uint8_t* f) { return {Level(f[0]), Level(f[1]), Level(f[2])}; }
+
+int SkipGap(const uint8_t* t, int i, int len) {
+  while (i < len && (t[i] == ' ' || t[i] == '\t')) ++i;
+  return i;
+}
+
+// Reads an element line's fields from t[0..len) (t[0] is the '#'). Only
+// fields that stand whole on the line are read; a missing field keeps the
+// element's current value. Returns false when the line has no attribute
+// field, so the caller records nothing for it.
+bool ReadElementFields(Settings& s, int element, const uint8_t* t, int len, SettingPosition* pos) {
+  int i = SkipGap(t, 3, len);
+  if (i + kAttrWidth > len) return false;
+  s.attr[element] = AttributeOf(t + i);
+  if (pos) pos->attrOffset = static_cast<uint8_t>(i);
+  i += kAttrWidth;
+  int found = 0;
+  for (int f = 0; f < ColourFieldCount(element); ++f) {
+    i = SkipGap(t, i, len);
+    if (i + kColourWidth > len) break;
+    s.palette[kColourEntries[element][f]] = ColourOf(t + i);
+    if (pos) pos->colourOffset[f] = static_cast<uint8_t>(i);
+    ++found;
+    i += kColourWidth;
+  }
+  if (pos) pos->colourFields = static_cast<uint8_t>(found);
+  return true;
+}
+
+void ApplyLayout(Program& p, int number, uint8_t value) {
+  Settings& s = p.settings;
+  switch (number) {
+    case 50: s.colourMode = value; break;
+    case 51:
+      s.clockRow = value;
+      if (value == 0) s.dateRow = s.timeRow = 0;
+      break;
+    case 52: {
+      // The title area must stay inside the 80-column row: a column past 79
+      // is taken as 79, which leaves no room for a title at all.
+      const uint16_t col = value > 79 ? 79 : value;
+      s.titleColumn = col;
+      s.titleWidth = static_cast<int16_t>(79 - col);
+      break;
+    }
+    case 53:
+      s.idleLimit = static_cast<uint16_t>(value * 10);
+      p.clock.idleLimit = s.idleLimit;
+      break;
+    case 54: s.echoLine = value; break;
+    case 55: s.clearLine = value; break;
+    case 56: s.mouseUse = value; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+uint8_t TwoDigits(uint8_t a, uint8_t b) {
+  return static_cast<uint8_t>(10 * (a - 0x30) + (b - 0x30));
+}
+
+void SettingsDefaults(Settings& s) {
+  for (int e = 0; e < kElements; ++e) {
+    s.attr[e] = AttributeOf(reinterpret_cast<const uint8_t*>(kDefaultAttr[e]));
+    s.pos[e] = SettingPosition{};
+  }
+  for (int c = 0; c < 16; ++c) s.palette[c] = ColourOf(reinterpret_cast<const uint8_t*>(kDefaultPalette[c]));
+  s.colourMode = 1;
+  s.clockRow = 99;
+  s.titleColumn = 10;
+  s.titleWidth = 69;
+  s.idleLimit = 0;
+  s.echoLine = 1;
+  s.clearLine = 1;
+  s.mouseUse = 1;
+  s.dateCol = 57;
+  s.dateRow = 1;
+  s.timeCol = 71;
+  s.timeRow = 1;
+}
+
+void ParseSettingLine(Program& p, const uint8_t* line, int lineLen, uint16_t pos) {
+  // lineLen is the line's text without CR LF as it stands in the buffer;
+  // nothing at or past it belongs to this line.
+  if (lineLen < 3) return;
+  const int number = TwoDigits(line[1], line[2]);
+  if (number < kElements) {
+    SettingPosition rec{};
+    if (!ReadElementFields(p.settings, number, line, lineLen, &rec)) return;
+    rec.present = true;
+    rec.linePos = pos;
+    rec.length = static_cast<uint16_t>(lineLen);
+    p.settings.pos[number] = rec;
+    return;
+  }
+  if (number < 50 || number > 56) return;
+  const int i = SkipGap(line, 3, lineLen);
+  if (i + 2 > lineLen) return;  // no value: the layout value stays
+  ApplyLayout(p, number, TwoDigits(line[i], line[i + 1]));
+}
+
+void RereadElementLine(Program& p, uint16_t posAfterHash) {
+  if (posAfterHash == 0) return;
+  const Library& lib = p.lib;
+  const uint32_t limit = lib.dataEnd < static_cast<uint32_t>(kImageSize) ? lib.dataEnd : kImageSize;
+  const uint32_t start = posAfterHash - 1u;
+  if (start >= limit) return;
+  // The line's text ends where the index pass saw it end: at its CR, LF or
+  // end mark, the end of the data, or after the 128 bytes a line keeps.
+  int len = 0;
+  while (start + len < limit && len < kLineBuf) {
+    const uint8_t b = lib.image[start + len];
+    if (b == 0x0D || b == 0x0A || b == kEndMark) break;
+    ++len;
+  }
+  if (len < 3) return;
+  const uint8_t* t = lib.image + start;
+  const int number = TwoDigits(t[1], t[2]);
+  if (number >= kElements) return;  // layout values change only at start
+  ReadElementFields(p.settings, number, t, len, nullptr);
+}
 
 }  // namespace qk

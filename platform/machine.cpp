@@ -71,7 +71,14 @@ void InputPoll(Machine& m, PollKind kind) {
     found = true;
   if (found) m.idlePolls = 0;
   else if (m.idlePolls < INT_MAX) ++m.idlePolls;
-  if (m.host.poll) m.host.poll(m.host.ctx, m, m.idlePolls);
+  if (m.host.poll) {
+    m.host.poll(m.host.ctx, m, m.idlePolls);
+    return;
+  }
+  // Without a host the keys already pushed are all the input there will
+  // ever be: once they are used up and the program idles, the pass ends as
+  // a spent event script ends it.
+  if (m.idlePolls >= 2) throw PassEnd{2};
 }
 
 namespace {

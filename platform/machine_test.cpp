@@ -103,10 +103,17 @@ TEST_F(MachineTest, KeyboardBufferKeepsOrderAndDropsWhenFull) {
   KbPush(*m_, {0x77, 0});
   DosFlushKeys(*m_);
   EXPECT_EQ(m_->kb.count, 0);
-  // Without a host no key can ever come: the read gives up instead of hanging.
+  // Without a host no key can ever come: once idle, the pass ends as a spent
+  // script ends it, instead of hanging.
   m_->host = {};
+  m_->idlePolls = 0;
   EXPECT_FALSE(KbKeyWaiting(*m_));
-  EXPECT_EQ(KbReadKey(*m_), 0);
+  try {
+    KbReadKey(*m_);
+    ADD_FAILURE() << "a read without a host returned";
+  } catch (const PassEnd& end) {
+    EXPECT_EQ(end.exitCode, 2);
+  }
 }
 
 TEST_F(MachineTest, ReadKeyNoEchoWaitsAndShowsNothing) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/machine.h"
+#include "platform/tty/tty_deliver.h"
 #include "platform/tty/tty_frame.h"
 #include "platform/tty/tty_input.h"
 #include "platform/tty/tty_parse.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr size_t kOutCap = 128 * 1024;
 constexpr int kMaxWaitMs = 50;           // an idle poll sleeps at most this long
+constexpr int kPendingWaitMs = 2;        // ... and this long while inputs wait for the program
 constexpr int kPresentEveryMs = 100;     // a long drawing is shown at this pace
 constexpr int kCloseDrainMs = 300;       // the longest wait for the terminal's last answers
 
@@ -36,6 +38,7 @@ struct TtyBackend {
   TtyTerm term;
   TtyParser parser;
   TtyInput input;
+  TtyDelivery delivery;
   TtyScreen screen;
   TtyFrame frame;
   ColourDepth depth;
@@ -87,17 +90,6 @@ void UpdateSize(TtyBackend& b) {
   b.small = b.cols < kCols || b.rows < kRows;
 }
 
-void Apply(Machine& m, const ModelInputs& in) {
-  for (int i = 0; i < in.n; ++i) {
-    const ModelInput& x = in.item[i];
-    switch (x.kind) {
-      case ModelInput::Key: KbPush(m, x.ev); break;
-      case ModelInput::Shift: KbSetShift(m, x.down); break;
-      case ModelInput::Pointer: MouseHostMove(m, x.x, x.y, x.buttons); break;
-    }
-  }
-}
-
 // The answers to the start-up queries.
 void OnReply(TtyBackend& b, const TtyEvent& e) {
   switch (e.kind) {
@@ -140,7 +132,7 @@ void Feed(TtyBackend& b, Machine* m, const TtyEvent& e, int64_t now) {
   if (!m) return;
   ModelInputs in{};
   TtyInputEvent(b.input, e, now, in);
-  Apply(*m, in);
+  TtyDeliveryAdd(b.delivery, in);
 }
 
 // Reads and handles everything the terminal sent; m null while closing.
@@ -162,7 +154,7 @@ void ReadInput(TtyBackend& b, Machine* m) {
   if (m) {
     ModelInputs in{};
     TtyInputTick(b.input, now, in);
-    Apply(*m, in);
+    TtyDeliveryAdd(b.delivery, in);
   }
 }
 
@@ -236,24 +228,28 @@ void Poll(void* ctx, Machine& m, int idlePolls) {
   ReadInput(b, &m);
   DeliverTime(b, m);
   if (idlePolls >= 1) Present(b, m);
-  if (idlePolls < 2) return;
-  int64_t now = TtyNowMs();
-  int wait = kMaxWaitMs;
-  int d = TtyParserDeadline(b.parser, now);
-  if (d >= 0 && d < wait) wait = d;
-  d = TtyInputDeadline(b.input, now);
-  if (d >= 0 && d < wait) wait = d;
-  if (m.timer.armed && !(m.timer.picMask & 1)) {
-    int64_t due = m.timer.armedAtMs + int64_t{m.timer.units} * 10 - m.timer.nowMs;
-    if (due < wait) wait = due < 0 ? 0 : static_cast<int>(due);
+  if (idlePolls >= 2) {
+    int64_t now = TtyNowMs();
+    // Inputs held back for the program's next polls need polls, not sleep.
+    int wait = TtyDeliveryPending(b.delivery) ? kPendingWaitMs : kMaxWaitMs;
+    int d = TtyParserDeadline(b.parser, now);
+    if (d >= 0 && d < wait) wait = d;
+    d = TtyInputDeadline(b.input, now);
+    if (d >= 0 && d < wait) wait = d;
+    if (m.timer.armed && !(m.timer.picMask & 1)) {
+      int64_t due = m.timer.armedAtMs + int64_t{m.timer.units} * 10 - m.timer.nowMs;
+      if (due < wait) wait = due < 0 ? 0 : static_cast<int>(due);
+    }
+    if (!TtyTermWait(b.term, wait)) {
+      // The terminal is gone: end as a hang-up ends a terminal program.
+      raise(SIGHUP);
+      return;
+    }
+    ReadInput(b, &m);
+    DeliverTime(b, m);
   }
-  if (!TtyTermWait(b.term, wait)) {
-    // The terminal is gone: end as a hang-up ends a terminal program.
-    raise(SIGHUP);
-    return;
-  }
-  ReadInput(b, &m);
-  DeliverTime(b, m);
+  // Once per poll: the delivery counts the program's polls.
+  TtyDeliveryRun(b.delivery, m, TtyNowMs());
 }
 
 void PresentHook(void* ctx, Machine& m) {
@@ -304,6 +300,7 @@ int TtyBackendOpen(Machine& m) {
   b->depth = ColourDepthFromEnv(std::getenv("COLORTERM"), std::getenv("TERM"));
   TtyParserReset(b->parser);
   TtyInputInit(b->input, PcLayoutFromName(std::getenv("QKKEYBOARD")));
+  TtyDeliveryInit(b->delivery);
   TtyScreenInvalidate(b->screen);
   b->mode1016 = -1;
   BuildLeave(*b);

@@ -1,0 +1,447 @@
+// The library on disk: open, load, resume record, rewrite and page load.
+#include "library/rewrite.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "app/messages.h"
+#include "app/mouse.h"
+#include "library/file_fixture.h"
+
+namespace qk {
+namespace {
+
+using test::LibText;
+using test::PassResult;
+using test::Text;
+
+constexpr char kLib[] = "A:\\MENU.LB";
+
+bool Shows(const PassResult& r, const std::string& msg) { return r.Shows(msg); }
+
+class LibraryFiles : public test::FileTest {
+ protected:
+  std::string Sample() {
+    return LibText({"0201014000C8", "#52 12", "*SETUP", "*TOOLS", "/001    EDIT", "ED %1", "/002    LIST",
+                    "DIR", "*GAMES", "/003    PLAY", "GO", "*LAST", "/004    END", "BYE"});
+  }
+  // The record a rewrite writes when the selection is page 1, row 3 and
+  // the pointer stays where the record had it.
+  void Select(int page, int row) {
+    p_->sel.currentPage = page;
+    p_->sel.currentRow = row;
+    p_->sel.selectedIndex = page * 20 + row - 2;
+  }
+  // The twelve bytes a writer of the record puts over line 1 now.
+  std::string Record() {
+    int x = 0, y = 0;
+    PointerForRecord(*p_, &x, &y);
+    uint8_t rec[12];
+    BuildResumeRecord(p_->sel.currentPage, p_->sel.currentRow, x, y, rec);
+    return std::string(reinterpret_cast<char*>(rec), 12);
+  }
+};
+
+TEST_F(LibraryFiles, LoadFromAFileMatchesTheByteRules) {
+  std::string big = Sample();
+  big.pop_back();
+  while (big.size() < 60000) big += "/ABC    FILLER ITEM\r\nBODY LINE\r\n";
+  big += '\x1A';
+  Put("MENU.LB", big);
+  OpenAndLoad(kLib);
+  EXPECT_EQ(p_->lib.fileSize, big.size());
+  EXPECT_TRUE(p_->lib.truncated);
+  auto q = test::NewProgram();
+  LoadLibraryBytes(*q, reinterpret_cast<const uint8_t*>(big.data()), big.size());
+  EXPECT_EQ(p_->lib.loadedEnd, q->lib.loadedEnd);
+  EXPECT_EQ(std::memcmp(p_->lib.image, q->lib.image, kImageSize), 0);
+  EXPECT_EQ(p_->lib.handle, p_->life.handles[kLibraryHandle]);
+  EXPECT_EQ(p_->sel.selectedIndex, 20);
+}
+
+TEST_F(LibraryFiles, OpeningFailures) {
+  // QKLIB unset: the placeholder is opened and fails.
+  Reset({});
+  PassResult r = Run([&] {
+    TakePathsFromEnv(*p_);
+    ApplyCommandLine(*p_);
+    OpenLibrary(*p_);
+  });
+  EXPECT_NE(r.code, 0);
+  EXPECT_TRUE(Shows(r, Text(kMsgNoLibrary))) << r.message;
+
+  // A selector whose variable is unset.
+  Reset({"QKLIB=A:\\MENU.LB"}, {"x"});
+  Put("MENU.LB", Sample());
+  r = Run([&] {
+    TakePathsFromEnv(*p_);
+    ApplyCommandLine(*p_);
+    EXPECT_STREQ(p_->paths.libPath, "_._");
+    OpenLibrary(*p_);
+  });
+  EXPECT_TRUE(Shows(r, Text(kMsgNoLibrary))) << r.message;
+
+  // A path without a folder.
+  Reset({"QKLIB=menu.lb"});
+  r = Run([&] {
+    TakePathsFromEnv(*p_);
+    ApplyCommandLine(*p_);
+    std::strcpy(p_->paths.libPath, "MENU.LB");
+    p_->paths.libPathLen = 7;
+    DerivePageDirectory(*p_);
+  });
+  EXPECT_TRUE(Shows(r, "ERROR !!")) << r.message;
+}
+
+TEST_F(LibraryFiles, CommandLineFormsAndTheEmptiedRunBatch) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* lib;
+    bool emptied;
+  };
+  const Case cases[] = {
+      {{}, "A:\\MENU.LB", true},
+      {{""}, "A:\\MENU.LB", true},  // the launcher's call without an argument
+      {{"b"}, "A:\\SUB\\OTHER.LB", true},
+      {{"a:\\sub\\other.lb"}, "A:\\SUB\\OTHER.LB", false},
+  };
+  mkdir(Host("sub").c_str(), 0755);
+  for (const auto& c : cases) {
+    Reset({"QKLIB=a:\\menu.lb", "QK_B=a:\\sub\\other.lb", "QKTMP=A:\\SUB\\"}, c.args);
+    Put("sub/QK$.BAT", "OLD CONTENT\r\n");
+    Put("sub/other.lb", Sample());
+    Put("menu.lb", Sample());
+    PassResult r = Run([&] {
+      TakePathsFromEnv(*p_);
+      ApplyCommandLine(*p_);
+      OpenLibrary(*p_);
+    });
+    EXPECT_EQ(r.code, -2) << r.message;
+    EXPECT_STREQ(p_->paths.libPath, c.lib);
+    EXPECT_STREQ(p_->paths.runBatchPath, "A:\\SUB\\QK$.BAT");
+    EXPECT_EQ(Get("sub/QK$.BAT").empty(), c.emptied);
+    EXPECT_EQ(p_->life.handles[kRunBatchStart] != 0, c.emptied);
+    EXPECT_NE(p_->lib.handle, 0);
+  }
+}
+
+TEST_F(LibraryFiles, RunBatchThatCannotBeCreated) {
+  Reset({"QKLIB=A:\\MENU.LB", "QKTMP=A:\\NOWHERE\\"});
+  Put("MENU.LB", Sample());
+  PassResult r = Run([&] {
+    TakePathsFromEnv(*p_);
+    ApplyCommandLine(*p_);
+  });
+  EXPECT_NE(r.code, 0);
+  EXPECT_TRUE(Shows(r, Text(kMsgRunBatchNotCreated))) << r.message;
+}
+
+TEST_F(LibraryFiles, ResumeRecordOnlyOverARecordLine) {
+  struct Case {
+    std::string bytes;
+    bool written;
+  };
+  const Case cases[] = {
+      {LibText({"0101000000C8", "/001    A"}), true},
+      {LibText({"#52 12", "/001    A"}), false},
+      {LibText({"MY OWN FIRST LINE", "/001    A"}), false},
+      {LibText({"0101", "/001    A"}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    Reset({});
+    Put("MENU.LB", c.bytes);
+    OpenAndLoad(kLib);
+    Select(2, 5);
+    ASSERT_TRUE(WriteResumeRecord(*p_, p_->lib.handle, 12));
+    std::string expect = c.bytes;
+    if (c.written) expect.replace(0, 12, Record());
+    EXPECT_EQ(Record().substr(0, 4), "0304");
+    EXPECT_EQ(Get("MENU.LB"), expect);
+    ASSERT_TRUE(WriteResumeRecord(*p_, p_->lib.handle, 4));
+    EXPECT_EQ(Get("MENU.LB"), expect);
+  }
+}
+
+TEST_F(LibraryFiles, RewriteKeepsABackupAndRestarts) {
+  const std::string old = Sample();
+  Put("MENU.LB", old);
+  Put("MENU.BAK", "AN OLDER BACKUP\r\n\x1A");
+  OpenAndLoad(kLib);
+  Select(0, 4);
+  const std::string rec = Record();
+  PassResult r = Run([&] { LibraryRewrite(*p_); });
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(Get("MENU.BAK"), old);
+  std::string expect = old;
+  expect.replace(0, 12, rec);
+  EXPECT_EQ(rec.substr(0, 4), "0103");
+  EXPECT_EQ(Get("MENU.LB"), expect);
+  // The message on a cleared screen at row 10, column 30 as the console
+  // counts them from 1; cursor and function-key row hidden, the cursor home.
+  const std::string row10 = r.screen.substr(9 * 81, 80);
+  EXPECT_EQ(row10.substr(29, 16), Text(Sjis(u8"変換中です．．．"))) << row10;
+  for (int row = 0; row < 25; ++row) {
+    if (row == 9) continue;
+    EXPECT_EQ(r.screen.substr(row * 81, 80), std::string(80, ' ')) << row;
+  }
+  EXPECT_FALSE(p_->m.con.cursorShown);
+  EXPECT_FALSE(p_->m.con.fkeyRowShown);
+  EXPECT_EQ(p_->m.con.row, 0);
+  EXPECT_EQ(p_->m.con.col, 0);
+}
+
+TEST_F(LibraryFiles, RewriteOfDifferentLibraries) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t keep;  // bytes of the old file the new one holds (record aside)
+    bool endMark;  // an end mark is added after the kept bytes
+  };
+  std::string big = Sample();
+  big.pop_back();
+  size_t lastItemInImage = 0;
+  while (big.size() < 60000) {
+    if (big.size() < 57344) lastItemInImage = big.size();
+    big += "/ABC    FILLER ITEM\r\nBODY LINE\r\n";
+  }
+  big += '\x1A';
+  std::string junk = Sample() + "JUNK AFTER THE MARK";
+  std::string blocks = Sample();
+  blocks.pop_back();
+  while (blocks.size() < 3000) blocks += "REM FILL\r\n";
+  blocks += '\x1A';
+  blocks += std::string(1096 - blocks.size() % 1024, 'z');  // past the end mark, ends a whole block later
+  std::string noMark = Sample();
+  noMark.pop_back();
+  const Case cases[] = {
+      {"truncated at load", big, lastItemInImage, true},
+      {"junk after the end mark in the last block", junk, Sample().size(), false},
+      {"a library without an end mark", noMark, noMark.size(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset({});
+    Put("MENU.LB", c.bytes);
+    OpenAndLoad(kLib);
+    Select(1, 2);
+    const std::string rec = Record();
+    PassResult r = Run([&] { LibraryRewrite(*p_); });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(Get("MENU.BAK"), c.bytes);
+    std::string expect = c.bytes.substr(0, c.keep) + (c.endMark ? "\x1A" : "");
+    expect.replace(0, 12, rec);
+    EXPECT_EQ(Get("MENU.LB"), expect);
+  }
+}
+
+TEST_F(LibraryFiles, RewriteFailures) {
+  const std::string old = Sample();
+  struct Case {
+    const char* what;
+    std::function<void(test::FileTest&, Program&)> arrange;
+    std::string message;
+    bool libraryUntouched;  // else: the old content is in the backup and no partial library stays
+  };
+  const Case cases[] = {
+      {"the backup name is a folder that cannot go",
+       [](test::FileTest& t, Program&) {
+         mkdir((t.root_ + "/MENU.BAK").c_str(), 0755);
+         std::ofstream(t.root_ + "/MENU.BAK/KEEP", std::ios::binary) << "x";
+       },
+       "RENAME ERROR !!", true},
+      {"the rename fails",
+       [](test::FileTest&, Program& p) {
+         p.m.dos.faults = DosFaults{};
+         p.m.dos.faults.op = DosOp::Rename;
+         p.m.dos.faults.at = 1;
+       },
+       "RENAME ERROR !!", true},
+      {"the new library cannot be created",
+       [](test::FileTest&, Program& p) {
+         p.m.dos.faults = DosFaults{};
+         p.m.dos.faults.op = DosOp::Create;
+         p.m.dos.faults.at = 1;
+       },
+       "CREATE ERROR !!", false},
+      {"the disk is full",
+       [](test::FileTest&, Program& p) {
+         p.m.dos.faults = DosFaults{};
+         p.m.dos.faults.op = DosOp::Write;
+         p.m.dos.faults.at = 1;
+       },
+       "WRITE ERROR !!", false},
+      {"the record cannot be written",
+       [](test::FileTest&, Program& p) {
+         p.m.dos.faults = DosFaults{};
+         p.m.dos.faults.op = DosOp::Write;
+         p.m.dos.faults.at = 2;
+       },
+       "WRITE ERROR !!", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset({});
+    std::system(("rm -rf '" + Host("MENU.BAK") + "'").c_str());
+    Put("MENU.LB", old);
+    OpenAndLoad(kLib);
+    c.arrange(*this, *p_);
+    PassResult r = Run([&] { LibraryRewrite(*p_); });
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(Shows(r, c.message)) << r.message;
+    EXPECT_EQ(r.message.find(Text(Sjis(u8"変換中です．．．"))), std::string::npos);
+    if (c.libraryUntouched) {
+      EXPECT_EQ(Get("MENU.LB"), old);
+    } else {
+      EXPECT_FALSE(Exists("MENU.LB"));
+      EXPECT_EQ(Get("MENU.BAK"), old);
+    }
+  }
+}
+
+// Stops the process at every DOS call of a rewrite in turn: at each point
+// the old content is whole in the library or in its backup.
+TEST_F(LibraryFiles, AKilledRewriteLosesNothing) {
+  const std::string old = Sample();
+  for (int kind = 0; kind < 2; ++kind) {
+    for (uint32_t at = 1;; ++at) {
+      SCOPED_TRACE(testing::Message() << (kind ? "page load" : "rewrite") << ", stop at call " << at);
+      Reset({});
+      Put("MENU.LB", old);
+      Put("GAMES.LB", "*GAMES\r\n/009    NEW\r\nRUN\r\n\x1A");
+      OpenAndLoad(kLib);
+      p_->m.dos.faults = DosFaults{};
+      p_->m.dos.faults.at = at;
+      p_->m.dos.faults.stop = true;
+      PassResult r = Run([&] {
+        if (kind) PageLoad(*p_, 2);
+        LibraryRewrite(*p_);
+      });
+      const bool whole = Get("MENU.LB") == old || Get("MENU.BAK") == old;
+      EXPECT_TRUE(whole);
+      if (r.code == 137) continue;
+      EXPECT_EQ(r.code, 0);
+      EXPECT_EQ(Get("MENU.BAK"), old);
+      EXPECT_GT(at, 4u);
+      break;
+    }
+  }
+}
+
+TEST_F(LibraryFiles, PageLoadSplicesTheSection) {
+  const std::string old = Sample();
+  struct Case {
+    const char* what;
+    int section;
+    std::string pageFile;
+    std::string expect;
+  };
+  auto lib = [](std::initializer_list<std::string> l) { return LibText(l); };
+  const Case cases[] = {
+      {"a middle section", 1, "*TOOLS2\r\n/001    NEW\r\nNEWBODY\r\n\x1A",
+       lib({"0201014000C8", "#52 12", "*SETUP", "*TOOLS2", "/001    NEW", "NEWBODY", "*GAMES", "/003    PLAY", "GO",
+            "*LAST", "/004    END", "BYE"})},
+      {"the first section", 0, "*START\r\n\x1A",
+       lib({"0201014000C8", "#52 12", "*START", "*TOOLS", "/001    EDIT", "ED %1", "/002    LIST", "DIR", "*GAMES",
+            "/003    PLAY", "GO", "*LAST", "/004    END", "BYE"})},
+      {"the last section present, followed by nothing", 3, "*LAST\r\n/005    ONE\r\n\x1A",
+       lib({"0201014000C8", "#52 12", "*SETUP", "*TOOLS", "/001    EDIT", "ED %1", "/002    LIST", "DIR", "*GAMES",
+            "/003    PLAY", "GO", "*LAST", "/005    ONE"})},
+      {"a page file without an end mark", 1, "*T\r\n/001    X\r\n",
+       lib({"0201014000C8", "#52 12", "*SETUP", "*T", "/001    X", "*GAMES", "/003    PLAY", "GO", "*LAST",
+            "/004    END", "BYE"})},
+      {"a page file whose last line has no CR LF", 1, "*T\r\n/001    X\x1A",
+       lib({"0201014000C8", "#52 12", "*SETUP", "*T", "/001    X", "*GAMES", "/003    PLAY", "GO", "*LAST",
+            "/004    END", "BYE"})},
+      {"the last section without an end mark in the page file", 3, "*LAST\r\n/005    ONE",
+       lib({"0201014000C8", "#52 12", "*SETUP", "*TOOLS", "/001    EDIT", "ED %1", "/002    LIST", "DIR", "*GAMES",
+            "/003    PLAY", "GO", "*LAST", "/005    ONE"})},
+      {"an empty page file removes the section", 2, "",
+       lib({"0201014000C8", "#52 12", "*SETUP", "*TOOLS", "/001    EDIT", "ED %1", "/002    LIST", "DIR", "*LAST",
+            "/004    END", "BYE"})},
+  };
+  const char* names[] = {"SETUP.LB", "TOOLS.LB", "GAMES.LB", "LAST.LB"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset({});
+    Put("MENU.LB", old);
+    Put(names[c.section], c.pageFile);
+    OpenAndLoad(kLib);
+    Select(1, 3);
+    const std::string rec = Record();
+    PassResult r = Run([&] { PageLoad(*p_, c.section); });
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(Get("MENU.BAK"), old);
+    std::string expect = c.expect;
+    expect.replace(0, 12, rec);
+    EXPECT_EQ(Get("MENU.LB"), expect);
+  }
+}
+
+TEST_F(LibraryFiles, PageLoadIntoP12EndsTheLibrary) {
+  std::string s = "010100000000\r\n";
+  for (int k = 0; k < 13; ++k) s += "*S" + std::to_string(k) + "\r\n/" + std::to_string(k) + "      T\r\nBODY\r\n";
+  s += '\x1A';
+  Put("MENU.LB", s);
+  Put("S12.LB", "*S12\r\n/NEW    N\r\n\x1A");
+  OpenAndLoad(kLib);
+  const std::string rec = Record();
+  PassResult r = Run([&] { PageLoad(*p_, 12); });
+  EXPECT_EQ(r.code, 0);
+  const size_t cut = s.find("*S12\r\n");
+  EXPECT_EQ(Get("MENU.LB"), rec + s.substr(12, cut - 12) + "*S12\r\n/NEW    N\r\n\x1A");
+}
+
+TEST_F(LibraryFiles, PageLoadRefusals) {
+  const std::string old = Sample();
+  struct Case {
+    const char* what;
+    int section;
+    std::function<void(test::FileTest&, Program&)> arrange;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the page file is missing", 1, [](test::FileTest&, Program&) {}, Text(kMsgNoPageFile)},
+      {"no room left", 1,
+       [](test::FileTest& t, Program& p) {
+         std::ofstream(t.root_ + "/TOOLS.LB", std::ios::binary) << "*TOOLS\r\n\x1A";
+         p.lib.fileSize = 56594;
+       },
+       Text(kMsgNoRoom)},
+      {"a section without a page line", 5,
+       [](test::FileTest& t, Program&) { std::ofstream(t.root_ + "/.LB", std::ios::binary) << "*X\r\n\x1A"; },
+       "ERROR !!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset({});
+    Put("MENU.LB", old);
+    OpenAndLoad(kLib);
+    c.arrange(*this, *p_);
+    PassResult r = Run([&] { PageLoad(*p_, c.section); });
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(Shows(r, c.message)) << r.message;
+    EXPECT_EQ(Get("MENU.LB"), old);
+    EXPECT_FALSE(Exists("MENU.BAK"));
+  }
+}
+
+TEST_F(LibraryFiles, PageFileReadErrorKeepsTheBackup) {
+  const std::string old = Sample();
+  Put("MENU.LB", old);
+  Put("TOOLS.LB", "*TOOLS\r\n/001    NEW\r\n\x1A");
+  OpenAndLoad(kLib);
+  p_->m.dos.faults = DosFaults{};
+  p_->m.dos.faults.op = DosOp::Read;
+  p_->m.dos.faults.at = 1;
+  PassResult r = Run([&] { PageLoad(*p_, 1); });
+  EXPECT_NE(r.code, 0);
+  EXPECT_TRUE(Shows(r, "READ ERROR !!")) << r.message;
+  EXPECT_EQ(Get("MENU.BAK"), old);
+  EXPECT_FALSE(Exists("MENU.LB"));
+}
+
+}  // namespace
+}  // namespace qk

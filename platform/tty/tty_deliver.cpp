@@ -1,0 +1,51 @@
+#include "platform/tty/tty_deliver.h"
+
+#include "platform/machine.h"
+
+namespace qk {
+
+namespace {
+
+constexpr int kCap = static_cast<int>(sizeof(TtyDelivery::item) / sizeof(ModelInput));
+
+}  // namespace
+
+void TtyDeliveryInit(TtyDelivery& d) {
+  d.head = 0;
+  d.count = 0;
+  d.pollsSinceShift = kPollsAfterShift;
+  d.blockedSinceMs = -1;
+}
+
+void TtyDeliveryAdd(TtyDelivery& d, const ModelInputs& in) {
+  for (int i = 0; i < in.n; ++i) {
+    if (d.count >= kCap) return;
+    d.item[(d.head + d.count) % kCap] = in.item[i];
+    ++d.count;
+  }
+}
+
+void TtyDeliveryRun(TtyDelivery& d, Machine& m, int64_t nowMs) {
+  if (d.pollsSinceShift < kPollsAfterShift) ++d.pollsSinceShift;
+  while (d.count > 0) {
+    const ModelInput& x = d.item[d.head];
+    if (x.kind == ModelInput::Key) {
+      if (d.pollsSinceShift < kPollsAfterShift) return;
+      KbPush(m, x.ev);
+    } else if (x.kind == ModelInput::Shift) {
+      if (m.kb.count > 0) {
+        if (d.blockedSinceMs < 0) d.blockedSinceMs = nowMs;
+        if (nowMs - d.blockedSinceMs < kShiftWaitMs) return;
+      }
+      d.blockedSinceMs = -1;
+      KbSetShift(m, x.down);
+      d.pollsSinceShift = 0;
+    } else {
+      MouseHostMove(m, x.x, x.y, x.buttons);
+    }
+    d.head = (d.head + 1) % kCap;
+    --d.count;
+  }
+}
+
+}  // namespace qk
