@@ -79,6 +79,9 @@ void PromptAndWait(Program& p) {
   for (;;) {
     p.life.exitCode = 1;
     if (WriteEndBatch(p)) break;
+    // A batch directory refused at start can never take the file: one
+    // message and the end, rather than a key loop no key can leave.
+    if (p.paths.batchDirBad) break;
     // The end variant is the one file the loop cannot stop without: ask
     // for a key and try again until the folder takes it.
     ConsoleText(p, kCursorOn);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/lifecycle.h"
+#include "library/setting_lines.h"
 
 namespace qk {
 
@@ -13,6 +14,8 @@ void ProgramReset(Program& p) {
   auto* start = reinterpret_cast<unsigned char*>(&p.life);
   auto* end = reinterpret_cast<unsigned char*>(&p) + sizeof p;
   std::memset(start, 0, static_cast<size_t>(end - start));
+  // The tick may run before the library is read: it finds the defaults.
+  SettingsDefaults(p.settings);
   p.disp.labelColumnRun = true;
   p.ptr.mouseInUse = 1;
   p.ptr.listShown = true;

@@ -259,7 +259,7 @@ idle_section() {
 }
 
 library() {
-  echo 010100000000
+  echo 0101014000C8
   settings
   page SETUP
   files_page

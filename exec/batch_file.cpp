@@ -22,7 +22,7 @@ void WriteSetLibLine(Program& p, uint16_t handle) {
   if (len > kPathBuf - 1) len = kPathBuf - 1;
   BatchWrite(p, handle, kSetLib, kSetLibLen);
   BatchWrite(p, handle, p.paths.libPath, len);
-  BatchWrite(p, handle, kCrLf, 2);
+  BatchWrite(p, handle, kBatchLineEnd, 2);
 }
 
 namespace {

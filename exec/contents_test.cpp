@@ -20,7 +20,6 @@ class ContentsTest : public ExecTest {
  public:
   void SetUp() override {
     ExecTest::SetUp();
-    if (IsSkipped()) return;
     p->m.con.fkeyRowShown = false;
   }
   // Keys for the pauses: each one a pause took.
@@ -129,15 +128,12 @@ class ExportTest : public ContentsTest {
  public:
   void SetUp() override {
     ContentsTest::SetUp();
-    if (IsSkipped()) return;
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(std::system(("mkdir -p " + root + "/WORK").c_str()), 0);
     ASSERT_EQ(chdir((root + "/WORK").c_str()), 0);
   }
   void TearDown() override {
-    if (cwd[0]) {
-      ASSERT_EQ(chdir(cwd), 0);
-    }
+    ASSERT_EQ(chdir(cwd), 0);
     ContentsTest::TearDown();
   }
   char cwd[4096] = {};

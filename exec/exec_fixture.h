@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "library/selection_env.h"
+#include "library/loader.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/sjis.h"
@@ -40,10 +40,6 @@ std::string S(const SjisText<N>& t) { return std::string(reinterpret_cast<const 
 class ExecTest : public ::testing::Test {
  public:
   void SetUp() override {
-    // Until the line reader and the upper-casing are in, nothing here can
-    // find an item.
-    bool lead = false;
-    if (UpperCaseByte('a', lead) != 'A') GTEST_SKIP() << "library reader not built yet";
     char tmpl[] = "/tmp/qkexec.XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root = tmpl;
@@ -59,7 +55,6 @@ class ExecTest : public ::testing::Test {
     p->settings.attr[5] = 0xE1;
   }
   void TearDown() override {
-    if (root.empty()) return;
     if (p && p->lib.handle) DosClose(p->m, p->lib.handle);
     std::system(("rm -rf " + root).c_str());
   }
@@ -71,22 +66,11 @@ class ExecTest : public ::testing::Test {
     SetPath(p->paths.runBatchPath, nullptr, (d + "QK$.BAT").c_str());
   }
 
-  // The library as a file and as the loaded image: every line that starts
-  // with "/" is an item, numbered in file order.
+  // The library as a file, loaded and indexed as start-up does it.
   void UseLibrary(const std::string& text) {
     std::ofstream(root + "/MENU.LB", std::ios::binary) << text;
-    ASSERT_LE(text.size(), static_cast<size_t>(kImageSize));
-    std::memcpy(p->lib.image, text.data(), text.size());
-    p->lib.dataEnd = static_cast<uint32_t>(text.size());
-    std::memset(p->lib.items, 0, sizeof p->lib.items);
-    int item = 0;
-    uint16_t line = 1;
-    for (size_t i = 0; i < text.size() && item < kItems; ++i) {
-      bool starts = i == 0 || text[i - 1] == '\n';
-      if (starts && text[i] == '/') p->lib.items[item++] = {static_cast<uint16_t>(i), line};
-      if (text[i] == '\n') ++line;
-    }
-    p->lib.cursor = 0;
+    LoadLibraryBytes(*p, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    IndexLibrary(*p);
     if (p->lib.handle) DosClose(p->m, p->lib.handle);
     p->lib.handle = DosOpen(p->m, "A:\\MENU.LB", 2);
     ASSERT_NE(p->lib.handle, 0);

@@ -18,7 +18,7 @@ bool WriteLauncher(Program& p, const uint8_t* paramText, int len) {
   p.exec.writeFailed = false;
   BatchWrite(p, h, kLauncherText, kLauncherTextLen);
   BatchWrite(p, h, paramText, len);
-  BatchWrite(p, h, kCrLf, 2);
+  BatchWrite(p, h, kBatchLineEnd, 2);
   bool closed = DosClose(p.m, h);
   p.life.handles[kLauncher] = 0;
   return closed && !p.exec.writeFailed;

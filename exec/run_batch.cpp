@@ -128,8 +128,8 @@ void CopyBodyLine(Program& p, uint16_t handle, bool runBatch) {
   if (!(runBatch && p.disp.editorMode)) {
     BatchWrite(p, handle, s, len);
     if (len == 0 || s[len - 1] != kLf) {
-      if (len > 0 && s[len - 1] == kCr) BatchWrite(p, handle, kCrLf + 1, 1);
-      else BatchWrite(p, handle, kCrLf, 2);
+      if (len > 0 && s[len - 1] == kCr) BatchWrite(p, handle, kBatchLineEnd + 1, 1);
+      else BatchWrite(p, handle, kBatchLineEnd, 2);
     }
   } else {
     int textEnd = 0;
@@ -146,7 +146,7 @@ void CopyBodyLine(Program& p, uint16_t handle, bool runBatch) {
       BatchWrite(p, handle, s + i, textEnd - i);
     }
     if (p.disp.pageFileMode) BatchWrite(p, handle, kPageSuffix, kPageSuffixLen);
-    BatchWrite(p, handle, kCrLf, 2);
+    BatchWrite(p, handle, kBatchLineEnd, 2);
   }
   if (runBatch) ScanParameters(p);
 }
@@ -164,7 +164,7 @@ bool WriteRunBatch(Program& p) {
   if (p.disp.pageFileMode) {
     BatchWrite(p, h, kSetPage, kSetPageLen);
     BatchWrite(p, h, p.pages.filePath, static_cast<int>(strnlen(p.pages.filePath, kPathBuf)));
-    BatchWrite(p, h, kCrLf, 2);
+    BatchWrite(p, h, kBatchLineEnd, 2);
   }
   if (p.lib.handle != 0) WriteResumeRecord(p, p.lib.handle, 12);
   while (ReadLine(p.lib)) {
@@ -189,7 +189,7 @@ bool WriteRunBatch(Program& p) {
 }
 
 int AskParameters(Program& p) {
-  DosPutString(p.m, kCrLf, 2);
+  DosPutString(p.m, kBatchLineEnd, 2);
   DosPutString(p.m, kParamOpen.bytes, static_cast<int>(kParamOpen.len));
   if (p.exec.highestParameter > '1') {
     DosPutString(p.m, kParamRange.bytes, static_cast<int>(kParamRange.len));

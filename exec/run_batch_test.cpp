@@ -60,6 +60,10 @@ TEST_F(RunBatchTest, EchoAndClearLinesFollowTheirSettings) {
     ASSERT_TRUE(Run(0));
     EXPECT_EQ(RunBatch(), c.head + "SET QKLIB=A:\\MENU.LB\r\nDIR\r\n" + kCall) << c.echo << c.clear;
   }
+  // The same from the library's own setting lines.
+  UseLibrary(kRecord + "#54 00\r\n#55 00\r\n/001.BAT    T\r\nDIR\r\n\x1a");
+  ASSERT_TRUE(Run(0));
+  EXPECT_EQ(RunBatch(), "SET QKLIB=A:\\MENU.LB\r\nDIR\r\n" + kCall);
 }
 
 TEST_F(RunBatchTest, ParameterScan) {

@@ -45,6 +45,9 @@ class FileTest : public ::testing::Test {
     DosInit(p_->m, static_cast<int>(argv.size() - 1), argv.data(), envp.data());
     ProgramReset(*p_);
     InstallHost(*p_);
+    // Batch paths as start-up forms them, so an error exit can write its
+    // end variant and end with its exit code.
+    TakePathsFromEnv(*p_);
   }
 
   std::string Host(const std::string& name) const { return root_ + "/" + name; }

@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "library/rewrite.h"
 #include "platform/dos.h"
+#include "platform/sjis.h"
 
 namespace qk {
 
@@ -48,10 +49,24 @@ void ReadPageLine(Program& p, const uint8_t* line, int len, uint16_t pos) {
   if (copied == 6 && 7 < len && SingleByteChar(line[7])) s.name[6] = line[7];
 }
 
+int LastBackslash(const char* path, int len) {
+  // Read forwards so that the second byte of a two-byte character (0x5C is
+  // one) is never taken for a separator, as DOS does not take it.
+  int last = -1;
+  for (int i = 0; i < len; ++i) {
+    const uint8_t b = static_cast<uint8_t>(path[i]);
+    if (IsSjisLead(b) && i + 1 < len) {
+      ++i;
+      continue;
+    }
+    if (b == '\\') last = i;
+  }
+  return last;
+}
+
 void DerivePageDirectory(Program& p) {
   const Paths& paths = p.paths;
-  int i = paths.libPathLen - 1;
-  while (i >= 1 && paths.libPath[i] != '\\') --i;
+  const int i = LastBackslash(paths.libPath, paths.libPathLen);
   if (i < 1) ErrorExit(p, Msg(kMsgError));
   std::memcpy(p.pages.dir, paths.libPath, static_cast<size_t>(i + 1));
   p.pages.dir[i + 1] = '\0';

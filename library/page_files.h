@@ -6,6 +6,9 @@ namespace qk {
 
 struct Program;
 
+// The place of the last '\\' of a path that is a separator (not the second
+// byte of a two-byte character); -1 when there is none.
+int LastBackslash(const char* path, int len);
 void ReadPageLine(Program& p, const uint8_t* line, int len, uint16_t pos);
 // Start-up: the directory of the library; ErrorExit "ERROR !!" without '\'.
 void DerivePageDirectory(Program& p);

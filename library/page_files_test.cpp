@@ -115,6 +115,8 @@ TEST(PageFiles, Directory) {
       {"MENU.LB", nullptr},
       {"\\MENU.LB", nullptr},  // the first place does not count
       {"A:MENU.LB", nullptr},
+      {"A:\\DIR\\\x95\x5C.LB", "A:\\DIR\\"},          // 0x5C as a second byte is no separator
+      {"A:\\\x95\x5C\\MENU.LB", "A:\\\x95\x5C\\"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lib);
@@ -173,6 +175,8 @@ TEST(Rewrite, BackupNames) {
       {"A:\\MENU.X.LB", "A:\\MENU.BAK"},
       {"A:\\D.X\\MENU.LB", "A:\\D.X\\MENU.BAK"},  // a dot in a folder is no extension
       {"A:\\D.X\\MENU", "A:\\D.X\\MENU.BAK"},
+      {"A:MENU.LB", "A:MENU.BAK"},
+      {"A:\\\x95\x5C.X\\M", "A:\\\x95\x5C.X\\M.BAK"},
       {"A:\\MENU.BAK", nullptr},                  // the library itself
       {"A:\\" + std::string(32, 'M') + ".LB", "A:\\MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM.BAK"},
       {"A:\\" + std::string(33, 'M') + ".L", nullptr},

@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "exec/launcher.h"
 #include "library/loader.h"
+#include "library/page_files.h"
 #include "platform/dos.h"
 
 namespace qk {
@@ -36,9 +37,8 @@ bool BackupName(const char* libPath, char* out) {
   int len = 0;
   while (len < kPathBuf && libPath[len] != '\0') ++len;
   if (len >= kPathBuf) return false;
-  int nameStart = 0;
-  for (int i = 0; i < len; ++i)
-    if (libPath[i] == '\\' || libPath[i] == ':') nameStart = i + 1;
+  int nameStart = LastBackslash(libPath, len) + 1;
+  if (nameStart == 0 && len >= 2 && libPath[1] == ':') nameStart = 2;
   int dot = -1;
   for (int i = nameStart; i < len; ++i)
     if (libPath[i] == '.') {

@@ -61,6 +61,24 @@ TEST_F(LibraryFiles, LoadFromAFileMatchesTheByteRules) {
   EXPECT_EQ(p_->sel.selectedIndex, 20);
 }
 
+TEST_F(LibraryFiles, AReadErrorWhileLoadingIsNoShortLibrary) {
+  std::string big = Sample();
+  big.pop_back();
+  while (big.size() < 5000) big += "/ABC    FILLER ITEM\r\n";
+  big += '\x1A';
+  for (uint32_t at : {1u, 3u}) {
+    SCOPED_TRACE(at);
+    Reset({});
+    Put("MENU.LB", big);
+    p_->m.dos.faults.op = DosOp::Read;
+    p_->m.dos.faults.at = at;
+    PassResult r = Run([&] { OpenAndLoad(kLib); });
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Shows(r, "READ ERROR !!")) << r.message;
+    EXPECT_EQ(Get("MENU.LB").substr(12), big.substr(12));
+  }
+}
+
 TEST_F(LibraryFiles, OpeningFailures) {
   // QKLIB unset: the placeholder is opened and fails.
   Reset({});
@@ -69,8 +87,9 @@ TEST_F(LibraryFiles, OpeningFailures) {
     ApplyCommandLine(*p_);
     OpenLibrary(*p_);
   });
-  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Shows(r, Text(kMsgNoLibrary))) << r.message;
+  EXPECT_FALSE(Get("QK$.BAT").empty());  // the end variant
 
   // A selector whose variable is unset.
   Reset({"QKLIB=A:\\MENU.LB"}, {"x"});
@@ -81,6 +100,7 @@ TEST_F(LibraryFiles, OpeningFailures) {
     EXPECT_STREQ(p_->paths.libPath, "_._");
     OpenLibrary(*p_);
   });
+  EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Shows(r, Text(kMsgNoLibrary))) << r.message;
 
   // A path without a folder.
@@ -92,6 +112,7 @@ TEST_F(LibraryFiles, OpeningFailures) {
     p_->paths.libPathLen = 7;
     DerivePageDirectory(*p_);
   });
+  EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Shows(r, "ERROR !!")) << r.message;
 }
 
@@ -134,7 +155,7 @@ TEST_F(LibraryFiles, RunBatchThatCannotBeCreated) {
     TakePathsFromEnv(*p_);
     ApplyCommandLine(*p_);
   });
-  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(r.code, -1);  // the end keeps asking for a key until the folder takes the file
   EXPECT_TRUE(Shows(r, Text(kMsgRunBatchNotCreated))) << r.message;
 }
 
@@ -175,6 +196,7 @@ TEST_F(LibraryFiles, RewriteKeepsABackupAndRestarts) {
   PassResult r = Run([&] { LibraryRewrite(*p_); });
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(Get("MENU.BAK"), old);
+  EXPECT_EQ(Get("QK$.BAT").find("SET QKLIB=A:\\MENU.LB\r\n"), 0u) << Get("QK$.BAT");
   std::string expect = old;
   expect.replace(0, 12, rec);
   EXPECT_EQ(rec.substr(0, 4), "0103");
@@ -289,7 +311,7 @@ TEST_F(LibraryFiles, RewriteFailures) {
     OpenAndLoad(kLib);
     c.arrange(*this, *p_);
     PassResult r = Run([&] { LibraryRewrite(*p_); });
-    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Shows(r, c.message)) << r.message;
     EXPECT_EQ(r.message.find(Text(Sjis(u8"変換中です．．．"))), std::string::npos);
     if (c.libraryUntouched) {
@@ -421,7 +443,7 @@ TEST_F(LibraryFiles, PageLoadRefusals) {
     OpenAndLoad(kLib);
     c.arrange(*this, *p_);
     PassResult r = Run([&] { PageLoad(*p_, c.section); });
-    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Shows(r, c.message)) << r.message;
     EXPECT_EQ(Get("MENU.LB"), old);
     EXPECT_FALSE(Exists("MENU.BAK"));
@@ -437,7 +459,7 @@ TEST_F(LibraryFiles, PageFileReadErrorKeepsTheBackup) {
   p_->m.dos.faults.op = DosOp::Read;
   p_->m.dos.faults.at = 1;
   PassResult r = Run([&] { PageLoad(*p_, 1); });
-  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Shows(r, "READ ERROR !!")) << r.message;
   EXPECT_EQ(Get("MENU.BAK"), old);
   EXPECT_FALSE(Exists("MENU.LB"));

@@ -305,9 +305,19 @@ Builtin Match(const BatchLine& line, size_t i, size_t* rest) {
   return Builtin::None;
 }
 
+// ECHO text > FILE and ECHO text | CMD: DOS redirects a built-in's output;
+// here the shell does it, so such a line is the shell's.
+bool Redirects(const BatchLine& line, size_t from) {
+  for (size_t k = from; k < line.len; ++k)
+    if (line.bytes[k] == '>' || line.bytes[k] == '<' || line.bytes[k] == '|') return true;
+  return false;
+}
+
 void Command(BatchState& st, BatchLine& line, size_t i, bool call) {
   size_t rest = 0;
-  switch (Match(line, i, &rest)) {
+  Builtin b = Match(line, i, &rest);
+  if (b == Builtin::Echo && Redirects(line, rest)) b = Builtin::None;
+  switch (b) {
     case Builtin::Echo: Echo(st, line, rest); return;
     case Builtin::Set: Set(st, line, rest); return;
     case Builtin::Rem: return;

@@ -143,7 +143,7 @@ TEST(StarterLibrary, LoadsAsTheMenuReadsIt) {
   bytes.resize(n);
   LbFile f = ParseLb(bytes, true);
   CheckLayout(f);
-  EXPECT_EQ(f.lines[0], "010100000000");
+  EXPECT_EQ(f.lines[0], "0101014000C8");
   bool param = false;
   for (const auto& it : f.items) param = param || UsesParameter(it, '1');
   EXPECT_TRUE(param) << "an item that asks for a file";

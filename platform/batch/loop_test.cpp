@@ -154,7 +154,7 @@ TEST_F(Loop, NewAccountWithoutAPlaceForDriveA) {
 
 // The whole loop with the real menu program, shown headless: the event
 // script is one descriptor that every pass inherits and reads on from.
-TEST_F(Loop, DISABLED_RealMenuRunsAnItemAndComesBack) {
+TEST_F(Loop, RealMenuRunsAnItemAndComesBack) {
   mkdir((drive + "/TMP").c_str(), 0755);
   env["QKTMP"] = "A:\\TMP\\";
   env["QKLIB"] = "A:\\MENU.LB";
@@ -171,6 +171,31 @@ TEST_F(Loop, DISABLED_RealMenuRunsAnItemAndComesBack) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("ran two"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("ran one"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadAll(drive + "/TMP/QK$.BAT"), "CLS\r\nSET QKLIB=A:\\MENU.LB\r\n");
+  EXPECT_EQ(ReadAll(drive + "/MENU.LB").substr(0, 4), "0102") << "the resume record";
+}
+
+TEST_F(Loop, TheMenuComesBackAfterEachItemAndTakesParameters) {
+  mkdir((drive + "/TMP").c_str(), 0755);
+  env["QKTMP"] = "A:\\TMP\\";
+  env["QKLIB"] = "A:\\MENU.LB";
+  env["QKDISPLAY"] = "headless";
+  env.erase("QK_EXE_OVERRIDE");
+  Bat("MENU.LB",
+      "0101014000C8\n*P0\n*P1\n/001    write\necho hello > A:\\OUT.TXT\n"
+      "/002    arg\necho %1 > A:\\ARG.TXT\nnosuchcommand-qk\n");
+  WriteAll(drive + "/MENU.LB", ReadAll(drive + "/MENU.LB") + "\x1a");
+  // Three passes: run item 1, run item 2 with a typed parameter (its second
+  // line fails), then ESC.
+  WriteAll(root + "/events", "key RETURN\nkey DOWN\nkey RETURN\ntype WORLD\nkey RETURN\nkey ESC\n");
+  int fd = open((root + "/events").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  env["QKINPUT"] = std::to_string(fd);
+  QkRun r = Qk();
+  close(fd);
+  EXPECT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_EQ(ReadAll(drive + "/OUT.TXT"), "hello\n") << r.out << r.err;
+  EXPECT_EQ(ReadAll(drive + "/ARG.TXT"), "WORLD\n");
   EXPECT_EQ(ReadAll(drive + "/TMP/QK$.BAT"), "CLS\r\nSET QKLIB=A:\\MENU.LB\r\n");
   EXPECT_EQ(ReadAll(drive + "/MENU.LB").substr(0, 4), "0102") << "the resume record";
 }

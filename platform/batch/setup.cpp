@@ -62,7 +62,7 @@ void Line(std::string& s, const char8_t* text) { Line(s, reinterpret_cast<const 
 
 std::string StarterText() {
   std::string s;
-  Line(s, "010100000000");
+  Line(s, "0101014000C8");
   s += kSettingLines;
   Line(s, "*SETUP");
   Line(s, "*TOOLS");
