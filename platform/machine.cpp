@@ -69,10 +69,18 @@ void InputPoll(Machine& m, PollKind kind) {
   if (kind == PollKind::Pointer &&
       (m.mouse.x != m.lastPointer[0] || m.mouse.y != m.lastPointer[1] || m.mouse.buttons != m.lastPointer[2]))
     found = true;
-  if (found) m.idlePolls = 0;
-  else if (m.idlePolls < INT_MAX) ++m.idlePolls;
+  int& mine = m.idleByKind[static_cast<int>(kind)];
+  if (found) {
+    for (int& k : m.idleByKind) k = 0;
+  } else if (mine < INT_MAX) {
+    ++mine;
+  }
+  m.idlePolls = mine;
   if (m.host.poll) {
     m.host.poll(m.host.ctx, m, m.idlePolls);
+    // A host that delivered input says so by clearing the count.
+    if (m.idlePolls == 0)
+      for (int& k : m.idleByKind) k = 0;
     return;
   }
   // Without a host the keys already pushed are all the input there will

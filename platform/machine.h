@@ -40,6 +40,7 @@ struct Machine {
   Dos dos;
   HostOps host;
   int idlePolls;
+  int idleByKind[3];  // nothing-new polls of each kind since input last arrived
   bool lastShiftReading;
   int lastPointer[3];
 };
@@ -59,7 +60,9 @@ void MachineReset(Machine& m);
 // buffered, or (SHIFT poll) SHIFT differs from its last reading, or (pointer
 // poll) the pointer differs from its last reading; it then counts idlePolls
 // and hands control to the host. The caller answers from the state the host
-// leaves.
+// leaves. idlePolls is the count of the poll's own kind: a program that
+// polls pointer, SHIFT and keys in turn reaches 2 only after a whole round
+// of its loop found nothing new, so an event never meets a step still due.
 enum class PollKind : uint8_t { Key, Shift, Pointer };
 void InputPoll(Machine& m, PollKind kind);
 // Polls until a key is buffered and takes it; false (and no key) when there

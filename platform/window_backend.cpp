@@ -124,6 +124,7 @@ void WindowHostStart(WindowHost& h, Machine& m, const WindowModuleApi* api, int6
   h.closes = 0;
   h.hostShift = h.latch = false;
   h.presents = 0;
+  h.eventsAt = h.eventsCount = 0;
   m.host.ctx = &h;
   m.host.poll = WindowPoll;
   m.host.present = WindowPresent;
@@ -170,9 +171,23 @@ void WindowPoll(void* ctx, Machine& m, int idlePolls) {
     WindowPresent(ctx, m);
     wait = WindowIdleWaitMs(h, m, h.clockMs());
   }
-  constexpr int kCap = static_cast<int>(sizeof h.events / sizeof h.events[0]);
-  int n = h.api->events(h.events, kCap, wait);
-  for (int i = 0; i < n; ++i) WindowApply(h, m, h.events[i]);
+  if (h.eventsCount == 0) {
+    constexpr int kCap = static_cast<int>(sizeof h.events / sizeof h.events[0]);
+    h.eventsAt = 0;
+    h.eventsCount = h.api->events(h.events, kCap, wait);
+  }
+  const int n = h.eventsCount;
+  // Up to a change of the buttons or of SHIFT: the program reads their
+  // state, not their history, so a click that came in one batch with its
+  // release must meet a poll of its own or it never happened.
+  while (h.eventsCount > 0) {
+    const WindowEvent& e = h.events[h.eventsAt++];
+    --h.eventsCount;
+    const int buttons = m.mouse.buttons;
+    const bool shift = m.kb.shift;
+    WindowApply(h, m, e);
+    if (m.mouse.buttons != buttons || m.kb.shift != shift) break;
+  }
   if (wait > 0) PassTime(h, m);
   // Closed twice: the program had its chance to end on ESC.
   if (h.closes >= 2) throw PassEnd{1};

@@ -23,6 +23,7 @@ struct WindowHost {
   int64_t (*clockMs)();  // monotonic milliseconds
   uint8_t rgb[kScreenRgbBytes];
   WindowEvent events[64];
+  int eventsAt, eventsCount;  // events taken from the window, not yet applied
   // What the window shows now, to skip frames that would look the same.
   bool shown;
   uint32_t shownText, shownGfx, shownMouse;

@@ -219,6 +219,31 @@ TEST_F(WindowHostTest, PointerKeepsToTheDriversRanges) {
   EXPECT_EQ(m->mouse.x, 632);
 }
 
+TEST_F(WindowHostTest, EachClickAndShiftChangeMeetsAPollOfItsOwn) {
+  fake->queue = {PointerEv(10, 40, 0), PointerEv(12, 40, 0), PointerEv(12, 40, 1), PointerEv(14, 40, 1),
+                 PointerEv(14, 40, 0), ShiftEv(true), ShiftEv(false), KeyEv(PcKey::Escape)};
+  struct Seen {
+    int x, buttons;
+    bool shift;
+  };
+  std::vector<Seen> seen;
+  for (int i = 0; i < 5; ++i) {
+    WindowPoll(h.get(), *m, 0);
+    seen.push_back({m->mouse.x, m->mouse.buttons, m->kb.shift});
+  }
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0].x, 12);  // moves run together up to the press
+  EXPECT_EQ(seen[0].buttons, 1);
+  EXPECT_EQ(seen[1].x, 14);
+  EXPECT_EQ(seen[1].buttons, 0);
+  EXPECT_TRUE(seen[2].shift);
+  EXPECT_FALSE(seen[3].shift);
+  EXPECT_EQ(m->kb.count, 1);
+  EXPECT_EQ(fake->waits.size(), 1u) << "the window is asked again only once its batch is used up";
+  WindowPoll(h.get(), *m, 0);
+  EXPECT_EQ(fake->waits.size(), 2u);
+}
+
 TEST_F(WindowHostTest, PlacingThePointerMovesTheHostPointerOnce) {
   MouseSetPos(*m, 256, 160);
   ASSERT_TRUE(m->mouse.placed);
@@ -429,19 +454,41 @@ TEST(WindowSettings, StatePathFollowsXdgThenHome) {
   if (oldHome) setenv("HOME", keepHome.c_str(), 1);
 }
 
-// Without a display the program says at once how to run it instead.
-TEST(WindowOpen, NoDisplayNamesTheTerminal) {
+// Without a window to be had the program says at once, in one line, how
+// to run it instead, and ends with 2.
+TEST(WindowOpen, NoWindowNamesTheTerminal) {
   char tmpl[] = "/tmp/qkwinXXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string dir = tmpl, err = dir + "/err";
-  std::string cmd = "env -i HOME='" + dir + "' QKDISPLAY=window '" QK_EXE_PATH "' </dev/null >/dev/null 2>'" + err + "'";
-  int rc = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(rc));
-  EXPECT_EQ(WEXITSTATUS(rc), 2);
-  std::ifstream in(err);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(all.find("QKDISPLAY=tty"), std::string::npos) << all;
-  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << all;
+  // A module folder with the fonts' module but no window module.
+  ASSERT_EQ(mkdir((dir + "/mods").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(QK_BINARY_DIR "/libqkrender.so", (dir + "/mods/libqkrender.so").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string env;
+  } cases[] = {
+      {"no display", ""},
+      {"no X server there", "DISPLAY=:4095"},
+      {"no window module", "DISPLAY=:4095 QK_MODULE_DIR='" + dir + "/mods'"},
+      {"bad scale", "DISPLAY=:4095 QKSCALE=0"},
+  };
+  // A sanitizer build's settings reach the program (SDL keeps what it
+  // allocated until exit).
+  const char* asanOptions = std::getenv("ASAN_OPTIONS");
+  std::string asan = asanOptions ? "ASAN_OPTIONS='" + std::string(asanOptions) + "' " : "";
+  for (const Case& c : cases) {
+    std::string cmd = "env -i HOME='" + dir + "' QKDISPLAY=window " + asan + c.env + " '" QK_EXE_PATH
+                      "' </dev/null >/dev/null 2>'" + err + "'";
+    int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc)) << c.what;
+    EXPECT_EQ(WEXITSTATUS(rc), 2) << c.what;
+    std::ifstream in(err);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (std::string(c.what) != "bad scale") {
+      EXPECT_NE(all.find("QKDISPLAY=tty"), std::string::npos) << c.what << ": " << all;
+    }
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << c.what << ": " << all;
+  }
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 

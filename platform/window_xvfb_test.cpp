@@ -74,7 +74,7 @@ uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <
 
 // The part of an xwd dump of the root window (ZPixmap, 8-bit channels, 24
 // or 32 bits a pixel) that the window covers.
-Rgb CropXwd(const std::string& data, int left, int top) {
+Rgb CropXwd(const std::string& data, int left, int top, int w, int h) {
   Rgb out;
   if (data.size() < 100) return out;
   const uint8_t* d = reinterpret_cast<const uint8_t*>(data.data());
@@ -83,15 +83,15 @@ Rgb CropXwd(const std::string& data, int left, int top) {
   uint32_t redMask = Be32(d + 56), greenMask = Be32(d + 60), blueMask = Be32(d + 64), ncolors = Be32(d + 76);
   if (format != 2 || (bpp != 24 && bpp != 32) || bytesPerLine < width * (bpp / 8) || redMask != 0xFF0000 || greenMask != 0xFF00 || blueMask != 0xFF) return out;
   size_t base = headerSize + size_t(ncolors) * 12;
-  if (left + kW > int(width) || top + kH > int(height) || data.size() < base + size_t(bytesPerLine) * height) return out;
-  out.px.resize(size_t(kW) * kH * 3);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
+  if (left + w > int(width) || top + h > int(height) || data.size() < base + size_t(bytesPerLine) * height) return out;
+  out.px.resize(size_t(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
       const uint8_t* p = d + base + size_t(top + y) * bytesPerLine + size_t(left + x) * (bpp / 8);
       uint32_t v = byteOrder == 0 ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
                    : bpp == 32   ? Be32(p) & 0xFFFFFF
                                  : uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-      uint8_t* o = &out.px[(size_t(y) * kW + x) * 3];
+      uint8_t* o = &out.px[(size_t(y) * w + x) * 3];
       o[0] = uint8_t(v >> 16);
       o[1] = uint8_t(v >> 8);
       o[2] = uint8_t(v);
@@ -135,19 +135,22 @@ struct Box {
   int x0, y0, x1, y1;
 };
 
-int Differences(const Rgb& a, const Rgb& b, const std::vector<Box>& skip, std::string* first) {
+// Window pixels (a, scale times the screen's) that differ from the screen
+// pixel (b) they show.
+int Differences(const Rgb& a, const Rgb& b, int scale, const std::vector<Box>& skip, std::string* first) {
   int n = 0;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
+  for (int y = 0; y < kH * scale; ++y)
+    for (int x = 0; x < kW * scale; ++x) {
+      const int sx = x / scale, sy = y / scale;
       bool skipped = false;
-      for (const Box& s : skip) skipped = skipped || (x >= s.x0 && x <= s.x1 && y >= s.y0 && y <= s.y1);
+      for (const Box& s : skip) skipped = skipped || (sx >= s.x0 && sx <= s.x1 && sy >= s.y0 && sy <= s.y1);
       if (skipped) continue;
-      size_t i = (size_t(y) * kW + x) * 3;
-      if (std::memcmp(&a.px[i], &b.px[i], 3) == 0) continue;
+      size_t i = (size_t(y) * kW * scale + x) * 3, j = (size_t(sy) * kW + sx) * 3;
+      if (std::memcmp(&a.px[i], &b.px[j], 3) == 0) continue;
       if (n++ == 0 && first)
         *first = "first at " + std::to_string(x) + "," + std::to_string(y) + ": window " + std::to_string(a.px[i]) +
                  "/" + std::to_string(a.px[i + 1]) + "/" + std::to_string(a.px[i + 2]) + ", headless " +
-                 std::to_string(b.px[i]) + "/" + std::to_string(b.px[i + 1]) + "/" + std::to_string(b.px[i + 2]);
+                 std::to_string(b.px[j]) + "/" + std::to_string(b.px[j + 1]) + "/" + std::to_string(b.px[j + 2]);
     }
   return n;
 }
@@ -201,7 +204,7 @@ class WindowXvfb : public ::testing::Test {
       dup2(devnull, 1);
       dup2(devnull, 2);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset",
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -219,36 +222,51 @@ class WindowXvfb : public ::testing::Test {
   }
 
   std::string Env(const char* display) const {
-    return std::string("env -i PATH=/usr/bin:/bin HOME=") + Quote(dir_ + "/home") + " XDG_STATE_HOME=" +
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return std::string("env -i PATH=/usr/bin:/bin ") + (asan ? "ASAN_OPTIONS=" + Quote(asan) + " " : "") +
+           "HOME=" + Quote(dir_ + "/home") + " XDG_STATE_HOME=" +
            Quote(dir_ + "/state") + " QKDRIVE_A=" + Quote(dir_ + "/a") +
            " QKLIB='A:\\MENU.LB' QKTMP='A:\\' QKCLOCK=2026-01-02T03:04:05 QKDISPLAY=" + display + " ";
   }
 
-  // The headless display's view of a session: NAME.png and NAME.state
-  // after the steps, or the exit code when the program ended before.
-  int Headless(const std::vector<Step>& steps, const std::string& name) {
-    std::string script;
-    for (const Step& s : steps)
-      if (!s.script.empty()) script += s.script + "\n";
-    script += "snap " + name + "\n";
+  // The headless display's view of a session: NAME-0 before the first
+  // step and NAME-i after step i (PNG and state), up to the end of the
+  // pass; how many screens it wrote, and the exit code when the pass ended
+  // before the last one (-1 when it did not).
+  struct HeadlessRun {
+    size_t screens;
+    int exitCode;
+  };
+  HeadlessRun Headless(const std::vector<Step>& steps, const std::string& name) {
+    // The headless display applies an event after two polls that found
+    // nothing, which may fall in the middle of a round of the program's
+    // loop; the window's program runs on at once. One more event that
+    // changes nothing lets the headless program finish that round too.
+    std::string script = "wait 0\nsnap " + name + "-0\n";
+    for (size_t i = 0; i < steps.size(); ++i)
+      script += steps[i].script + "\nwait 0\nsnap " + name + "-" + std::to_string(i + 1) + "\n";
     std::ofstream(dir_ + "/script") << script;
     std::string cmd = "cd " + Quote(dir_) + " && " + Env("headless") + "QKMOUSE=1 QKINPUT=script QKSNAP=snap " +
                       Quote(QK_EXE_PATH) + " </dev/null >/dev/null 2>headless.err";
     int rc = std::system(cmd.c_str());
     rc = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    if (Slurp(dir_ + "/headless.err").find("input script ended") == std::string::npos) return rc;
-    EXPECT_TRUE(ReadPng(dir_ + "/snap/" + name + ".png").ok) << Slurp(dir_ + "/headless.err");
-    return -1;
+    HeadlessRun r{0, -1};
+    while (r.screens <= steps.size() && ReadPng(dir_ + "/snap/" + name + "-" + std::to_string(r.screens) + ".png").ok)
+      ++r.screens;
+    if (Slurp(dir_ + "/headless.err").find("input script ended") == std::string::npos) r.exitCode = rc;
+    else EXPECT_EQ(r.screens, steps.size() + 1) << Slurp(dir_ + "/headless.err");
+    return r;
   }
 
   // Starts the window display in the background; the host pointer waits
   // outside the window so only the steps move the program's pointer.
   void StartProgram() {
     std::ofstream(dir_ + "/state/qk/window") << kWinX << " " << kWinY << "\n";
-    Xdo("mousemove 1000 740");
+    Xdo("mousemove 1590 990");
     std::remove((dir_ + "/window.code").c_str());
     std::remove((dir_ + "/pid").c_str());
-    std::string run = "echo $$ >pid; exec " + Env("window") + "DISPLAY=" + display_ + " QKSCALE=1 " + Quote(QK_EXE_PATH);
+    std::string run = "echo $$ >pid; exec " + Env("window") + "DISPLAY=" + display_ + " QKSCALE=" +
+                      std::to_string(scale_) + " " + Quote(QK_EXE_PATH);
     std::string cmd = "cd " + Quote(dir_) + " && (sh -c " + Quote(run) +
                       " </dev/null >window.out 2>window.err; echo $? >window.code) &";
     ASSERT_EQ(std::system(("sh -c " + Quote(cmd)).c_str()), 0);
@@ -299,7 +317,7 @@ class WindowXvfb : public ::testing::Test {
   Rgb Shot() {
     std::string path = dir_ + "/shot.xwd";
     std::system(("DISPLAY=" + display_ + " xwd -root -silent >" + Quote(path) + " 2>/dev/null").c_str());
-    return CropXwd(Slurp(path), kWinX, kWinY);
+    return CropXwd(Slurp(path), kWinX, kWinY, kW * scale_, kH * scale_);
   }
 
   // The window must come to show the expected picture (the program runs
@@ -311,10 +329,10 @@ class WindowXvfb : public ::testing::Test {
     Rgb got;
     while (Clock::now() < until) {
       got = Shot();
-      if (got.ok && (diff = Differences(got, want, skip, &first)) == 0) return;
+      if (got.ok && (diff = Differences(got, want, scale_, skip, &first)) == 0) return;
       Sleep(40);
     }
-    if (got.ok) qk::WriteRgbPng(got.px.data(), (dir_ + "/window-last.png").c_str());
+    if (got.ok && scale_ == 1) qk::WriteRgbPng(got.px.data(), (dir_ + "/window-last.png").c_str());
     ADD_FAILURE() << what << ": " << (got.ok ? std::to_string(diff) + " pixels differ, " + first : "no screenshot")
                   << "; stderr: " << Slurp(dir_ + "/window.err");
   }
@@ -337,46 +355,44 @@ class WindowXvfb : public ::testing::Test {
     return skip;
   }
 
-  // A session run both ways: the window must end where the script ends,
-  // on the same screen or with the same exit code.
+  // A session run both ways: after every step the window must come to
+  // show the screen the script shows there, and end the pass where the
+  // script's pass ends, with its exit code.
   void Compare(const std::vector<Step>& steps, const std::string& name) {
-    int ended = Headless(steps, name);
+    HeadlessRun r = Headless(steps, name);
     if (HasFailure()) return;
-    if (ended >= 0) {
-      StartProgram();
-      if (HasFailure()) return;
-      for (const Step& s : steps)
-        if (!s.xdo.empty()) Xdo(s.xdo), Sleep(120);
-      EXPECT_EQ(WaitExit(5), ended) << name << ": the headless pass ended; stderr: " << Slurp(dir_ + "/window.err");
-      return;
-    }
-    Rgb want = ReadPng(dir_ + "/snap/" + name + ".png");
-    std::vector<Box> skip = Unsteady(name);
+    ASSERT_GT(r.screens, 0u) << "no first screen: " << Slurp(dir_ + "/headless.err");
     StartProgram();
     if (HasFailure()) return;
-    for (const Step& s : steps) {
-      if (s.xdo.empty()) continue;
-      Xdo(s.xdo);
-      // A person's pace: each step meets a program done with the last.
-      Sleep(120);
+    Rgb want;
+    for (size_t i = 0; i <= steps.size(); ++i) {
+      if (i > 0) Xdo(steps[i - 1].xdo);
+      if (i >= r.screens) {
+        EXPECT_EQ(WaitExit(5), r.exitCode) << name << ": the headless pass ended at step " << i
+                                           << "; stderr: " << Slurp(dir_ + "/window.err");
+        return;
+      }
+      const std::string snap = name + "-" + std::to_string(i);
+      want = ReadPng(dir_ + "/snap/" + snap + ".png");
+      ExpectWindowShows(want, Unsteady(snap), snap);
+      if (HasFailure()) return;
     }
-    ExpectWindowShows(want, skip, name);
     if (pointer_.x0 >= 0) {
       // The pointer is drawn where the driver has it.
       Rgb a = Shot(), &b = want;
       int inside = 0;
-      for (int y = pointer_.y0; y <= std::min(pointer_.y1, kH - 1); ++y)
+      for (int y = pointer_.y0; a.ok && y <= std::min(pointer_.y1, kH - 1); ++y)
         for (int x = pointer_.x0; x <= std::min(pointer_.x1, kW - 1); ++x) {
-          size_t i = (size_t(y) * kW + x) * 3;
-          inside += std::memcmp(&a.px[i], &b.px[i], 3) != 0;
+          size_t i = (size_t(y * scale_) * kW * scale_ + x * scale_) * 3, j = (size_t(y) * kW + x) * 3;
+          inside += std::memcmp(&a.px[i], &b.px[j], 3) != 0;
         }
       EXPECT_GT(inside, 0) << "no pointer drawn at " << pointer_.x0 << "," << pointer_.y0;
     }
   }
 
   // The window's screen pixel x, y as a root position for xdotool.
-  static std::string At(int x, int y) {
-    return "mousemove " + std::to_string(kWinX + x) + " " + std::to_string(kWinY + y);
+  std::string At(int x, int y) const {
+    return "mousemove " + std::to_string(kWinX + x * scale_) + " " + std::to_string(kWinY + y * scale_);
   }
 
   bool MenuShown(const std::string& name) {
@@ -387,6 +403,7 @@ class WindowXvfb : public ::testing::Test {
   std::string dir_, display_;
   pid_t xpid_ = -1;
   bool running_ = false;
+  int scale_ = 1;
   Box pointer_{-1, -1, -1, -1};
 };
 
@@ -396,6 +413,15 @@ TEST_F(WindowXvfb, FirstScreenAndEscAsInTheHeadlessScript) {
   Compare({}, "first");
   StopProgram();
   Compare({{"key ESC", "key Escape"}}, "esc");
+}
+
+// QKSCALE=2: every screen pixel a 2 x 2 square, and the pointer in the
+// screen's own pixels.
+TEST_F(WindowXvfb, ScaledWindowShowsTheSameScreen) {
+  scale_ = 2;
+  Compare({}, "scaled");
+  StopProgram();
+  Compare({{"mouse 200 100 0", At(200, 100)}}, "scaledpointer");
 }
 
 // Closing the window asks the program to end as ESC does; a second close
@@ -423,7 +449,7 @@ TEST_F(WindowXvfb, ClosingEndsThePassAndKeepsThePlace) {
 TEST_F(WindowXvfb, MenuInputActsAsInTheHeadlessScript) {
   Headless({}, "probe");
   if (HasFailure()) return;
-  if (!MenuShown("probe")) GTEST_SKIP() << "the menu does not come up yet";
+  if (!MenuShown("probe-0")) GTEST_SKIP() << "the menu does not come up yet";
   struct Session {
     const char* name;
     std::vector<Step> steps;
@@ -431,11 +457,11 @@ TEST_F(WindowXvfb, MenuInputActsAsInTheHeadlessScript) {
       {"keys", {{"key DOWN", "key Down"}, {"key DOWN", "key Down"}, {"key F3", "key F3"}}},
       {"shift", {{"shift down", "keydown shift"}}},
       {"drag",
-       {{"mouse 300 40 0", At(300, 40)},
-        {"mouse 300 40 1", "mousedown 1"},
-        {"mouse 300 88 1", At(300, 88)},
+       {{"mouse 300 88 0", At(300, 88)},
+        {"mouse 300 88 1", "mousedown 1"},
         {"mouse 300 136 1", At(300, 136)},
-        {"mouse 300 136 0", "mouseup 1"}}},
+        {"mouse 300 168 1", At(300, 168)},
+        {"mouse 300 168 0", "mouseup 1"}}},
       {"tab", {{"mouse 150 390 0", At(150, 390)}, {"mouse 150 390 1", "mousedown 1"},
                {"mouse 150 390 0", "mouseup 1"}}},
   };

@@ -37,8 +37,11 @@ void ApplyStep(HeadlessHost& h, Machine& m) {
     case EventKind::Mouse: MouseHostMove(m, ev.x, ev.y, ev.buttons); break;
     case EventKind::Type: {
       // One character at a time; both bytes of a two-byte one together.
+      // Typed text comes with a scan code no key table acts on (7Fh, as the
+      // terminal gives input-method text), so text that meets the menu
+      // instead of a prompt is dropped rather than taken for ESC (00h).
       size_t n = TypedCharLength(ev.text, ev.textLen, h.typePos);
-      for (size_t i = 0; i < n; ++i) KbPush(m, KeyEvent{0, ev.text[h.typePos + i]});
+      for (size_t i = 0; i < n; ++i) KbPush(m, KeyEvent{0x7F, ev.text[h.typePos + i]});
       h.typePos += n;
       break;
     }

@@ -87,12 +87,13 @@ TEST_F(HeadlessTest, EventsMeetAnIdleProgram) {
   ::testing::internal::CaptureStderr();
   int code = MenuLoop(&seen);
   std::string err = ::testing::internal::GetCapturedStderr();
-  // Each turn polls twice (SHIFT, then the keys); an event comes on the
-  // second idle poll. A key read on one turn lets the next one come on the
-  // turn after; a SHIFT change applied on turn 2 is seen on turn 3, which
-  // counts as new, so the next key waits for turn 4.
-  std::vector<std::string> want = {"1D/61@0", "2D/62@1", "shift",  "82/00@4",
-                                   "26/2B@5", "unshift", "6B/00@8"};
+  // Each turn polls twice (SHIFT, then the keys); an event comes when a
+  // poll of one kind finds nothing new for the second time, that is after a
+  // whole turn in which nothing happened. A key read on one turn lets the
+  // next event come on the turn after the next; a SHIFT change is seen on
+  // the turn after it came, which counts as new.
+  std::vector<std::string> want = {"1D/61@1", "2D/62@3", "shift",  "82/00@6",
+                                   "26/2B@8", "unshift", "6B/00@11"};
   EXPECT_EQ(seen, want);
   EXPECT_EQ(code, 2);
   EXPECT_EQ(err, "input script ended\n");
@@ -106,7 +107,7 @@ TEST_F(HeadlessTest, RepeatedKeyIsOnePressAtATime) {
   // customisation screen does: no press may be lost to it.
   EXPECT_EQ(MenuLoop(&seen, true), 2);
   ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(seen, (std::vector<std::string>{"3D/00@0", "3D/00@1", "3D/00@2", "3D/00@3"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"3D/00@1", "3D/00@3", "3D/00@5", "3D/00@7"}));
 }
 
 TEST_F(HeadlessTest, EmptyScriptEndsAtTheFirstIdle) {
@@ -213,7 +214,7 @@ TEST_F(HeadlessTest, NextPassGoesOnAfterTheLastEventUsed) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(MenuLoop(&seen), 2);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "input script ended\n");
-  EXPECT_EQ(seen, (std::vector<std::string>{"1D/61@0", "1C/0D@1", "2D/62@0", "1C/0D@1"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1D/61@1", "1C/0D@3", "2D/62@1", "1C/0D@3"}));
   close(fd);
 }
 

@@ -13,11 +13,19 @@ WindowEvent Ev(WindowEvent::Kind kind) {
   return e;
 }
 
-WindowEvent PointerEv(Translator& t, int x, int y) {
+WindowEvent PointerEv(Translator& t, int wx, int wy) {
   WindowEvent e = Ev(WindowEvent::Pointer);
-  // Letterbox bars around a scaled screen report positions off the screen.
-  e.x = t.lastX = std::clamp(x, 0, 639);
-  e.y = t.lastY = std::clamp(y, 0, 399);
+  WindowToScreen(t.place, wx, wy, &e.x, &e.y);
+  t.lastX = e.x;
+  t.lastY = e.y;
+  e.buttons = t.buttons;
+  return e;
+}
+
+WindowEvent PointerAt(Translator& t, int x, int y) {
+  WindowEvent e = Ev(WindowEvent::Pointer);
+  e.x = x;
+  e.y = y;
   e.buttons = t.buttons;
   return e;
 }
@@ -76,6 +84,17 @@ WindowEvent ShiftEv(const Translator& t) {
 }
 
 }  // namespace
+
+void WindowToScreen(const Placement& p, int wx, int wy, int* x, int* y) {
+  const int scale = std::max(p.scale, 1);
+  // Positions left of or above the screen divide towards zero the wrong
+  // way; the clamp puts them on the edge, as the bars around a scaled
+  // screen should.
+  *x = std::clamp((wx - p.offX) / scale, 0, 639);
+  *y = std::clamp((wy - p.offY) / scale, 0, 399);
+  if (wx < p.offX) *x = 0;
+  if (wy < p.offY) *y = 0;
+}
 
 PcKey KeyOf(SDL_Scancode sc, SDL_Keycode sym) {
   for (const ScanKey& k : kScanKeys)
@@ -170,7 +189,7 @@ int Translate(Translator& t, const SDL_Event& e, WindowEvent* out) {
           }
           if (t.buttons != 0) {
             t.buttons = 0;
-            out[n++] = PointerEv(t, t.lastX, t.lastY);
+            out[n++] = PointerAt(t, t.lastX, t.lastY);
           }
           break;
         default: break;

@@ -7,7 +7,14 @@
 
 namespace qk::window {
 
+// Where the screen lies in the window: scale window pixels a screen pixel,
+// from (offX, offY).
+struct Placement {
+  int scale, offX, offY;
+};
+
 struct Translator {
+  Placement place;  // a scale of 0 counts as 1
   bool leftShift, rightShift;
   int buttons;
   int lastX, lastY;  // the pointer's last screen position
@@ -22,6 +29,9 @@ struct Translator {
 int Translate(Translator& t, const SDL_Event& e, WindowEvent* out);
 // The waiting character key, if any, once no text followed it; 0 or 1.
 int Flush(Translator& t, WindowEvent* out);
+
+// The screen pixel under a window pixel, clamped to the screen.
+void WindowToScreen(const Placement& p, int wx, int wy, int* x, int* y);
 
 // The host key of an SDL key; None when it is a character key or unknown.
 PcKey KeyOf(SDL_Scancode sc, SDL_Keycode sym);

@@ -180,6 +180,27 @@ TEST(WindowTranslate, PointerAndButtonsInScreenPixels) {
   EXPECT_EQ(out[0].y, 399);
 }
 
+TEST(WindowTranslate, ScaledWindowPixelsBecomeScreenPixels) {
+  // A 2x screen in a window 40 pixels wider and 20 taller than it.
+  Placement p{2, 20, 10};
+  struct Case {
+    int wx, wy, x, y;
+  } cases[] = {{20, 10, 0, 0},     {21, 11, 0, 0},     {22, 12, 1, 1},   {1299, 809, 639, 399},
+               {1300, 810, 639, 399}, {5, 3, 0, 0}, {19, 9, 0, 0}, {420, 210, 200, 100}};
+  for (const Case& c : cases) {
+    int x, y;
+    WindowToScreen(p, c.wx, c.wy, &x, &y);
+    EXPECT_EQ(x, c.x) << c.wx;
+    EXPECT_EQ(y, c.y) << c.wy;
+  }
+  Translator t{};
+  t.place = p;
+  auto out = Feed(t, {Motion(421, 211)});
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].x, 200);
+  EXPECT_EQ(out[0].y, 100);
+}
+
 TEST(WindowTranslate, WindowEvents) {
   Translator t{};
   auto out = Feed(t, {Window(SDL_WINDOWEVENT_CLOSE), Window(SDL_WINDOWEVENT_EXPOSED), Window(SDL_WINDOWEVENT_MOVED)});

@@ -50,7 +50,8 @@ struct WindowModuleApi {
   void (*present)(const uint8_t* rgb);
   // Puts the host pointer on screen pixel x, y.
   void (*warp)(int x, int y);
-  // Where the window stands on the desktop now.
+  // Where the window stands on the desktop now: the corner of its frame,
+  // which is where open puts it.
   void (*position)(int* x, int* y);
 };
 
