@@ -117,12 +117,12 @@ bool CheckRoom(const Program& p) { return p.lib.fileSize < kRoom; }
   if (!CheckRoom(p)) ErrorExit(p, Msg(kMsgNoRoom));
   if (!PageFileName(p, section)) ErrorExit(p, Msg(kMsgNoPageFile));
   const Pages& pg = p.pages;
-  // Without its own page line the section has no place in the library to
-  // be replaced; refuse before anything is touched.
-  if (!pg.section[section].present) ErrorExit(p, Msg(kMsgError));
   const uint16_t h = DosOpen(p.m, pg.filePath, 2);
   if (h == 0) ErrorExit(p, Msg(kMsgNoPageFile));
   p.life.handles[kPageFile] = h;
+  // Without its own page line the section has no place in the library to
+  // be replaced; refuse before anything is touched.
+  if (!pg.section[section].present) ErrorExit(p, Msg(kMsgError));
 
   // A section without a page line after it runs to the end of the library,
   // as P12 does: nothing of the old library follows the page file then.
