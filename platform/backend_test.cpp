@@ -101,7 +101,8 @@ class HeadlessRun : public ::testing::Test {
   // script in file "script"; returns the exit code of the last qk_exe.
   int Shell(const std::string& script, const std::string& cmd) {
     std::ofstream(dir_ + "/script") << script;
-    std::string full = "cd '" + dir_ + "' && mkdir -p snap && env -i QKDISPLAY=headless QKSNAP=snap "
+    std::string full = "cd '" + dir_ + "' && mkdir -p snap drv && env -i QKDISPLAY=headless QKSNAP=snap "
+                       "QKDRIVE_A='" + dir_ + "/drv' QKTMP='A:\\' "
                        "QKCLOCK=2026-01-02T03:04:05 QKEXE='" QK_EXE_PATH "' sh -c '" + cmd + "' </dev/null >out 2>err";
     int status = std::system(full.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -120,6 +121,29 @@ TEST_F(HeadlessRun, ScriptEndAndRepeatableSnapshots) {
     EXPECT_FALSE(one.empty()) << ext;
     EXPECT_EQ(one, two) << ext;
   }
+}
+
+// Two passes on one descriptor: the first ends on the key it was given (the
+// missing library's message takes one key), the second goes on after it.
+TEST_F(HeadlessRun, PassesShareTheDescriptor) {
+  Shell("snap first\nkey RETURN\n\nsnap second\n",
+        "exec 3<script; QKINPUT=3 \"$QKEXE\"; echo $? >code1; QKINPUT=3 \"$QKEXE\"; echo $? >code2");
+  EXPECT_EQ(Slurp(dir_ + "/code1"), "1\n");
+  EXPECT_EQ(Slurp(dir_ + "/code2"), "2\n");
+  EXPECT_EQ(Slurp(dir_ + "/err"), "input script ended\n");
+  std::string first = Slurp(dir_ + "/snap/first.txt"), second = Slurp(dir_ + "/snap/second.txt");
+  EXPECT_FALSE(first.empty());
+  EXPECT_FALSE(second.empty()) << "the second pass took the snapshot after the key";
+}
+
+// A pipe is consumed one line at a time: the second pass finds the rest.
+TEST_F(HeadlessRun, PassesShareAPipe) {
+  Shell("key RETURN\nsnap second\n",
+        "cat script | { QKINPUT=0 \"$QKEXE\"; echo $? >code1; QKINPUT=0 \"$QKEXE\"; echo $? >code2; }");
+  EXPECT_EQ(Slurp(dir_ + "/code1"), "1\n");
+  EXPECT_EQ(Slurp(dir_ + "/code2"), "2\n");
+  EXPECT_EQ(Slurp(dir_ + "/err"), "input script ended\n");
+  EXPECT_FALSE(Slurp(dir_ + "/snap/second.txt").empty());
 }
 
 }  // namespace

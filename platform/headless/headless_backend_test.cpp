@@ -249,6 +249,32 @@ TEST_F(HeadlessTest, SnapshotOfAKnownScreen) {
   EXPECT_EQ(Slurp(dir_ + "/first.pgm").size(), 14u + 640u * 400u);
 }
 
+// The program takes a click, waits for the release, and shows the result
+// only at the top of its next round, after two more polls: the snapshot
+// after the release must still show it.
+TEST_F(HeadlessTest, SnapshotWaitsForTheRoundToFinish) {
+  Machine& m = *m_;
+  ASSERT_EQ(Open("mouse 10 10 1\nmouse 10 10 0\nsnap s\n", dir_.c_str()), 0);
+  int clicks = 0, x, y, b;
+  ::testing::internal::CaptureStderr();
+  try {
+    for (;;) {
+      PutCell(m.text, 0, 0, static_cast<uint16_t>('0' + clicks));
+      MouseRead(m, &x, &y, &b);
+      if (b != 0) {
+        ++clicks;
+        do MouseRead(m, &x, &y, &b);
+        while (b != 0);
+      }
+      KbShiftState(m);
+      KbKeyWaiting(m);
+    }
+  } catch (const PassEnd&) {
+  }
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Slurp(dir_ + "/s.txt").substr(0, 1), "1");
+}
+
 TEST_F(HeadlessTest, SnapshotFolderMustBeWritable) {
   std::string missing = dir_ + "/missing";
   ::testing::internal::CaptureStderr();
