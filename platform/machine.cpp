@@ -27,7 +27,9 @@ void ResetMouse(MouseDriver& d) {
   d.y = kGfxHeight / 2;
   d.xMax = kGfxWidth - 1;
   d.yMax = kGfxHeight - 1;
-  d.shownCounter = -1;
+  // The menu never shows the pointer itself (only its drawing brackets hide
+  // and show it again), so the driver's reset leaves it shown.
+  d.shownCounter = 0;
   d.generation = generation + 1;
 }
 

@@ -120,6 +120,7 @@ void WindowHostStart(WindowHost& h, Machine& m, const WindowModuleApi* api, int6
   h.shown = false;
   h.redraw = false;
   h.blinks = false;
+  h.hostPointer = -1;
   h.startMs = h.lastMs = clockMs();
   h.closes = 0;
   h.hostShift = h.latch = false;
@@ -148,6 +149,12 @@ void WindowPresent(void* ctx, Machine& m) {
   if (!ComposeScreen(m, h.rgb, blinkOn)) return;
   DrawPointer(m.mouse, h.rgb);
   h.api->present(h.rgb);
+  // One pointer over the window: the program's own, drawn from the
+  // driver's shape, while the driver shows it; the desktop's whenever it
+  // does not, so the mouse is never lost on screens that hide it.
+  const int host = m.mouse.present && m.mouse.shownCounter == 0 ? 0 : 1;
+  if (host != h.hostPointer) h.api->hostPointer(host == 1);
+  h.hostPointer = host;
   ++h.presents;
   h.shown = true;
   h.redraw = false;

@@ -29,6 +29,7 @@ struct WindowHost {
   uint32_t shownText, shownGfx, shownMouse;
   bool shownBlinkOn;
   bool blinks;     // the shown screen has blinking text or the cursor
+  int hostPointer; // the host's pointer over the window: 1 shown, 0 hidden, -1 not set yet
   bool redraw;     // the window lost its contents
   int64_t startMs, lastMs;
   int closes;      // times the user closed the window

@@ -30,6 +30,7 @@ struct FakeWindow {
   int presents = 0;
   int warps = 0;
   int warpX = -1, warpY = -1;
+  int hostPointer = -1;
   int64_t now = 1000;
   int64_t advanceOnWait = 0;  // ms the clock moves while a poll waits
   uint8_t lastFrame[kScreenRgbBytes];
@@ -58,9 +59,11 @@ void FakeWarp(int x, int y) {
   fake->warpY = y;
 }
 void FakePosition(int* x, int* y) { *x = *y = 0; }
+void FakeHostPointer(bool shown) { fake->hostPointer = shown ? 1 : 0; }
 int64_t FakeClock() { return fake->now; }
 
-constexpr WindowModuleApi kFakeApi{kWindowAbi, FakeOpen, FakeClose, FakeEvents, FakePresent, FakeWarp, FakePosition};
+constexpr WindowModuleApi kFakeApi{kWindowAbi, FakeOpen, FakeClose, FakeEvents, FakePresent, FakeWarp, FakeHostPointer,
+                                   FakePosition};
 
 WindowEvent Ev(WindowEvent::Kind k) {
   WindowEvent e{};
@@ -270,7 +273,7 @@ TEST_F(WindowHostTest, FramesAreSentOnlyWhenTheScreenChanged) {
   ++m->gfx.generation;
   IdlePoll();
   EXPECT_EQ(fake->presents, 3);
-  MouseShow(*m);
+  MouseHide(*m);  // the driver's reset left the pointer shown
   IdlePoll();
   EXPECT_EQ(fake->presents, 4);
   MouseHostMove(*m, 100, 100, 0);
@@ -302,11 +305,13 @@ TEST_F(WindowHostTest, FrameShowsThePointerFromTheDriversMasks) {
   EXPECT_EQ(p[0], 0xFF);
   EXPECT_EQ(p[1], 0xFF);
   EXPECT_EQ(p[2], 0xFF);
+  EXPECT_EQ(fake->hostPointer, 0) << "the desktop's pointer gives way to the program's";
   MouseHide(*m);
   IdlePoll();
   ASSERT_EQ(fake->presents, 2);
   p = fake->lastFrame + (48 * 640 + 40) * 3;
   EXPECT_EQ(p[0], 0);
+  EXPECT_EQ(fake->hostPointer, 1) << "with the program's pointer hidden the desktop's shows";
 }
 
 TEST_F(WindowHostTest, BlinkingScreensAreRedrawnAtEachPhase) {

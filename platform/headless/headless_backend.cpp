@@ -102,10 +102,9 @@ void HeadlessPoll(void* ctx, Machine& m, int idlePolls) {
   // wait for the buttons' release) makes every poll find something new: the
   // program would never count as idle, and the event it waits for would
   // never come. After this many polls with the key unread it counts as idle.
-  bool stuck = false;
   if (m.kb.count == 0) h.stuckPolls = 0;
-  else if (idlePolls < kIdlePolls && ++h.stuckPolls >= kStuckPolls) stuck = true;
-  if (idlePolls < kIdlePolls && !stuck) return;
+  if (idlePolls < kIdlePolls && (m.kb.count == 0 || ++h.stuckPolls < kStuckPolls)) return;
+  h.stuckPolls = 0;
   if (h.stepsLeft == 0) {
     char err[512];
     int r = ScriptNext(h.src, &h.ev, err, sizeof err);
@@ -114,22 +113,11 @@ void HeadlessPoll(void* ctx, Machine& m, int idlePolls) {
       ScriptConsumeAll(h.src);
       EndPass("input script ended");
     }
-    h.stepsLeft = h.ev.count;
-    h.typePos = 0;
-    h.started = false;
-  }
-  // A poll that brought the program its last input can be followed by
-  // polls of the same round before the program redraws (the menu reads the
-  // pointer, SHIFT and the keys, and redraws at the top of its loop). A
-  // snapshot therefore waits a little longer; nothing else moves meanwhile,
-  // since no model time passes, so the program cannot tell.
-  if (h.ev.kind == EventKind::Snap && idlePolls < kSnapIdlePolls && !stuck) return;
-  h.stuckPolls = 0;
-  if (!h.started) {
     // The line is taken as soon as its first step is delivered, so a pass
     // that ends on it leaves the next pass the line after.
     ScriptConsume(h.src);
-    h.started = true;
+    h.stepsLeft = h.ev.count;
+    h.typePos = 0;
   }
   ApplyStep(h, m);
   m.idlePolls = 0;

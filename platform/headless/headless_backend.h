@@ -11,17 +11,14 @@ namespace qk {
 
 struct Machine;
 
-// An event meets the program on its second poll in a row that found
-// nothing new; a snapshot waits for a few more.
+// An event meets the program once its polls found nothing new twice.
 inline constexpr int kIdlePolls = 2;
-inline constexpr int kSnapIdlePolls = 8;
 
 struct HeadlessHost {
   ScriptSource src;
   ScriptEvent ev;   // the event being applied
   int stepsLeft;    // presses or characters of ev still to deliver
   size_t typePos;   // next byte of ev.text
-  bool started;     // ev's first step is delivered (its line consumed)
   char snapDir[kHostPath];
   uint32_t stuckPolls;  // polls in a row with a key waiting and not read
 };

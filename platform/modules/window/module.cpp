@@ -155,8 +155,6 @@ bool Open(const WindowOpenArgs* a, const char** failure) {
     Release();
     return false;
   }
-  // The program draws its own pointer from the driver's shape.
-  SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   s.tr = Translator{};
   int w, h;
@@ -236,6 +234,8 @@ void Warp(int x, int y) {
   SDL_WarpMouseInWindow(s.win, p.offX + x * p.scale + p.scale / 2, p.offY + y * p.scale + p.scale / 2);
 }
 
+void HostPointer(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
 // The frame's corner, not the contents': a window manager puts a new
 // window's frame where it is asked to, so the next pass's window lands
 // exactly here and the loop does not creep by a title bar each pass.
@@ -249,7 +249,7 @@ void Position(int* x, int* y) {
   }
 }
 
-constexpr WindowModuleApi kApi{kWindowAbi, Open, Close, Events, Present, Warp, Position};
+constexpr WindowModuleApi kApi{kWindowAbi, Open, Close, Events, Present, Warp, HostPointer, Position};
 
 }  // namespace
 

@@ -35,7 +35,7 @@ struct WindowOpenArgs {
   const char* title;
 };
 
-inline constexpr int kWindowAbi = 1;
+inline constexpr int kWindowAbi = 2;
 
 struct WindowModuleApi {
   int abi;  // kWindowAbi
@@ -50,6 +50,8 @@ struct WindowModuleApi {
   void (*present)(const uint8_t* rgb);
   // Puts the host pointer on screen pixel x, y.
   void (*warp)(int x, int y);
+  // Shows or hides the host's pointer over the window.
+  void (*hostPointer)(bool shown);
   // Where the window stands on the desktop now: the corner of its frame,
   // which is where open puts it.
   void (*position)(int* x, int* y);
