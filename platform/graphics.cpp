@@ -65,6 +65,20 @@ void GCls(GraphicsPlane& g) {
 
 void DrawLine(GraphicsPlane& g, int x1, int y1, int x2, int y2, uint8_t colour) {
   x1 = Coord(x1); y1 = Coord(y1); x2 = Coord(x2); y2 = Coord(y2);
+  // The panels are made of straight lines, drawn by the thousand at every
+  // start: those need no stepping, only their clipped run of pixels.
+  if (y1 == y2) {
+    HLine(g, std::min(x1, x2), std::max(x1, x2), y1, colour);
+    ++g.generation;
+    return;
+  }
+  if (x1 == x2) {
+    if (x1 >= 0 && x1 < kGfxWidth)
+      for (int y = std::max(std::min(y1, y2), 0); y <= std::min(std::max(y1, y2), kGfxHeight - 1); ++y)
+        g.page[g.drawPage & 1][y][x1] = static_cast<uint8_t>(colour & 0x0F);
+    ++g.generation;
+    return;
+  }
   int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
   int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;

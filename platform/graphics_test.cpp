@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <utility>
@@ -62,6 +63,28 @@ TEST_F(GraphicsTest, LinesAreClippedPixelByPixel) {
   Pixels p = Lit();
   EXPECT_EQ(p.size(), 640u);
   EXPECT_TRUE(p.count({0, 5}) && p.count({639, 5}));
+}
+
+// Straight lines in either direction, on and partly or wholly off the
+// plane: every pixel between the ends that lies on the plane, no other.
+TEST_F(GraphicsTest, StraightLinesInEitherDirectionAndClipped) {
+  struct Case {
+    int x1, y1, x2, y2;
+  } cases[] = {
+      {5, 7, 1, 7},        {1, 7, 5, 7},       {630, 3, 700, 3},  {3, 395, 3, 410},
+      {3, 410, 3, 395},    {639, -4, 639, 2},  {640, 0, 640, 9},  {-1, 0, -1, 9},
+      {0, 400, 9, 400},    {0, -1, 9, -1},
+  };
+  for (const Case& c : cases) {
+    GCls(*g_);
+    DrawLine(*g_, c.x1, c.y1, c.x2, c.y2, 0x1C);
+    Pixels want;
+    for (int y = std::min(c.y1, c.y2); y <= std::max(c.y1, c.y2); ++y)
+      for (int x = std::min(c.x1, c.x2); x <= std::max(c.x1, c.x2); ++x)
+        if (x >= 0 && x < kGfxWidth && y >= 0 && y < kGfxHeight) want.insert({x, y});
+    EXPECT_EQ(Lit(), want) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+    for (auto [x, y] : want) EXPECT_EQ(g_->page[0][y][x], 0x0C) << "the colour is held to four bits";
+  }
 }
 
 TEST_F(GraphicsTest, BoxesHaveAnOutlineAndAFilledInside) {

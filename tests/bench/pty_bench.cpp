@@ -1,0 +1,619 @@
+// Drives full-screen programs on pseudo-terminals of 80 x 25 and measures
+// what a person at the terminal waits for and what the terminal is sent:
+// the time to the first complete frame, the bytes of that frame and of a
+// selection move and a page change, the CPU an idle menu uses, its peak
+// memory, the loop's RETURN-to-menu cycle and the heap allocations after
+// the first frame. A frame counts as complete when the output has gone
+// quiet for a short interval; its time is that of its last byte.
+//
+// The terminal is played as a real one would: the primary device-attributes
+// request (CSI c) is answered, every other query is left unanswered.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+int g_quietMs = 30;
+
+int64_t NowNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+}
+
+struct Session {
+  std::string name;
+  pid_t pid = -1;
+  int fd = -1;
+  int64_t spawnNs = 0;
+  int64_t firstByteNs = 0;
+  int64_t lastByteNs = 0;
+  std::string out;    // everything the program wrote
+  int daState = 0;    // progress through ESC [ [0] c
+  bool hungUp = false;
+  bool exited = false;
+  int status = 0;
+  rusage ru{};
+};
+
+std::vector<std::string> g_env;  // the children's environment
+
+void BuildEnv() {
+  for (char** e = environ; *e; ++e) {
+    std::string s = *e;
+    if (s.rfind("TERM=", 0) == 0 || s.rfind("COLORTERM=", 0) == 0 || s.rfind("LANG=", 0) == 0 ||
+        s.rfind("LC_ALL=", 0) == 0 || s.rfind("QKDISPLAY=", 0) == 0 || s.rfind("TMUX", 0) == 0)
+      continue;
+    g_env.push_back(s);
+  }
+  g_env.push_back("TERM=xterm-256color");
+  g_env.push_back("LANG=C.UTF-8");
+  g_env.push_back("LC_ALL=C.UTF-8");
+}
+
+Session Spawn(const std::string& name, const std::vector<std::string>& argv,
+              const std::vector<std::string>& extraEnv = {}) {
+  Session s;
+  s.name = name;
+  std::vector<std::string> env = g_env;
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> av, ev;
+  for (auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
+  av.push_back(nullptr);
+  for (auto& e : env) ev.push_back(const_cast<char*>(e.c_str()));
+  ev.push_back(nullptr);
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  s.spawnNs = NowNs();
+  s.pid = forkpty(&s.fd, nullptr, nullptr, &ws);
+  if (s.pid < 0) {
+    std::perror("forkpty");
+    std::exit(1);
+  }
+  if (s.pid == 0) {
+    execve(av[0], av.data(), ev.data());
+    std::perror(av[0]);
+    _exit(127);
+  }
+  fcntl(s.fd, F_SETFL, fcntl(s.fd, F_GETFL) | O_NONBLOCK);
+  return s;
+}
+
+void Send(Session& s, const std::string& bytes);
+
+// An arrow key as the terminal sends it: in the application cursor-key
+// mode (DECCKM, which curses programs switch on) as ESC O x.
+std::string Arrow(const Session& s, char dir) {
+  size_t on = s.out.rfind("\x1b[?1h"), off = s.out.rfind("\x1b[?1l");
+  bool app = on != std::string::npos && (off == std::string::npos || on > off);
+  return std::string(app ? "\x1bO" : "\x1b[") + dir;
+}
+
+void Send(Session& s, const std::string& bytes) {
+  size_t off = 0;
+  while (off < bytes.size()) {
+    ssize_t n = write(s.fd, bytes.data() + off, bytes.size() - off);
+    if (n > 0) off += static_cast<size_t>(n);
+    else if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+  }
+}
+
+// Answers every primary device-attributes request in the output.
+void Scan(Session& s, const char* data, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    char c = data[i];
+    switch (s.daState) {
+      case 0: s.daState = c == '\x1b' ? 1 : 0; break;
+      case 1: s.daState = c == '[' ? 2 : c == '\x1b' ? 1 : 0; break;
+      case 2:
+      case 3:
+        if (c == 'c') {
+          Send(s, "\x1b[?62;c");
+          s.daState = 0;
+        } else if (c == '0' && s.daState == 2) {
+          s.daState = 3;
+        } else {
+          s.daState = c == '\x1b' ? 1 : 0;
+        }
+        break;
+    }
+  }
+}
+
+// Reads what is there; true when something came.
+bool ReadSome(Session& s) {
+  char buf[65536];
+  bool any = false;
+  for (;;) {
+    ssize_t n = read(s.fd, buf, sizeof buf);
+    if (n > 0) {
+      s.lastByteNs = NowNs();
+      if (s.firstByteNs == 0) s.firstByteNs = s.lastByteNs;
+      s.out.append(buf, static_cast<size_t>(n));
+      Scan(s, buf, static_cast<size_t>(n));
+      any = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (n < 0 && errno == EIO)) s.hungUp = true;
+    break;
+  }
+  return any;
+}
+
+// Waits for input on any of the sessions for up to ms.
+void PumpAll(std::vector<Session*> ss, int ms) {
+  std::vector<pollfd> fds;
+  for (Session* s : ss)
+    if (!s->hungUp) fds.push_back({s->fd, POLLIN, 0});
+  if (fds.empty()) {
+    usleep(static_cast<useconds_t>(ms) * 1000);
+    return;
+  }
+  poll(fds.data(), fds.size(), ms);
+  for (Session* s : ss)
+    if (!s->hungUp) ReadSome(*s);
+}
+
+// Waits up to firstMs for the program to write something after `from` (by
+// default: anything new), then reads until the output has been quiet for
+// the quiet interval (or the program hung up, or maxMs passed); returns
+// the time of the last byte, or 0 when nothing came.
+int64_t WaitQuiet(Session& s, int firstMs = 10000, int maxMs = 20000, size_t from = std::string::npos) {
+  int64_t start = NowNs();
+  if (from == std::string::npos || from > s.out.size()) from = s.out.size();
+  int64_t last = 0;
+  for (;;) {
+    int64_t now = NowNs();
+    if (s.hungUp || (now - start) / 1000000 > maxMs) break;
+    int waitMs;
+    if (s.out.size() == from) {
+      waitMs = static_cast<int>(firstMs - (now - start) / 1000000);
+      if (waitMs <= 0) break;
+    } else {
+      last = s.lastByteNs;
+      waitMs = static_cast<int>(g_quietMs - (now - last) / 1000000);
+      if (waitMs <= 0) break;
+    }
+    pollfd p{s.fd, POLLIN, 0};
+    poll(&p, 1, waitMs);
+    ReadSome(s);
+  }
+  return s.out.size() == from ? 0 : s.lastByteNs;
+}
+
+// After a key: the answer may be nothing at all, so the first byte is
+// waited for a limited time.
+int64_t WaitAnswer(Session& s) { return WaitQuiet(s, 1000); }
+
+// Waits until `marker` appears in the output after `from`; returns its end.
+size_t WaitFor(Session& s, const std::string& marker, size_t from, int maxMs = 10000) {
+  int64_t until = NowNs() + int64_t{maxMs} * 1000000;
+  for (;;) {
+    size_t at = s.out.find(marker, from);
+    if (at != std::string::npos) return at + marker.size();
+    if (s.hungUp || NowNs() > until) return std::string::npos;
+    PumpAll({&s}, 20);
+  }
+}
+
+void Reap(Session& s, int graceMs) {
+  if (s.exited) return;
+  int64_t until = NowNs() + int64_t{graceMs} * 1000000;
+  for (int sig : {0, SIGTERM, SIGKILL}) {
+    if (sig != 0) kill(s.pid, sig);
+    for (;;) {
+      pid_t r = wait4(s.pid, &s.status, WNOHANG, &s.ru);
+      if (r == s.pid) {
+        s.exited = true;
+        close(s.fd);
+        return;
+      }
+      if (NowNs() > until) break;
+      if (!s.hungUp) PumpAll({&s}, 10);
+      else usleep(2000);
+    }
+    until = NowNs() + 1000 * 1000000LL;
+  }
+}
+
+// Ends a program the way its user would (ESC), then collects it.
+void Quit(Session& s, const std::string& keys = "\x1b") {
+  Send(s, keys);
+  Reap(s, 3000);
+}
+
+// CPU time the process has used, in nanoseconds.
+int64_t CpuNs(pid_t pid) {
+  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+  long long ns = 0;
+  if (sched >> ns) return ns;
+  std::ifstream st("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(st)), {});
+  size_t rp = text.rfind(')');
+  if (rp == std::string::npos) return 0;
+  std::vector<std::string> f;
+  size_t i = rp + 2;
+  while (i < text.size()) {
+    size_t j = text.find(' ', i);
+    if (j == std::string::npos) j = text.size();
+    f.push_back(text.substr(i, j - i));
+    i = j + 1;
+  }
+  // Fields after the name: state is [0], utime [11], stime [12].
+  if (f.size() < 13) return 0;
+  return (std::stoll(f[11]) + std::stoll(f[12])) * (1000000000LL / sysconf(_SC_CLK_TCK));
+}
+
+long StatusKb(pid_t pid, const char* field) {
+  std::ifstream st("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(st, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  return -1;
+}
+
+// --- statistics -----------------------------------------------------------
+
+struct Stats {
+  double median, q1, q3;
+};
+
+double Quantile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  if (v.empty()) return 0;
+  double pos = q * static_cast<double>(v.size() - 1);
+  size_t lo = static_cast<size_t>(pos);
+  size_t hi = std::min(lo + 1, v.size() - 1);
+  return v[lo] + (v[hi] - v[lo]) * (pos - static_cast<double>(lo));
+}
+
+Stats Of(const std::vector<double>& v) { return {Quantile(v, 0.5), Quantile(v, 0.25), Quantile(v, 0.75)}; }
+
+std::string Fmt(const Stats& s, const char* unit, int prec = 1) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%.*f %s (%.*f–%.*f)", prec, s.median, unit, prec, s.q1, prec, s.q3);
+  return buf;
+}
+
+// --- the programs -----------------------------------------------------------
+
+struct Config {
+  std::string qkExe, qk, items, shim, counterFile;
+  std::vector<std::pair<std::string, std::string>> variants;  // more builds of qk_exe: name, path
+  std::map<std::string, std::vector<std::string>> variantEnv;  // extra environment by variant name
+  int runs = 15, cycles = 15;
+  int idleSeconds = 60;
+  bool others = true;
+};
+
+struct Program {
+  std::string name;
+  std::vector<std::string> argv;
+  std::string pageKey;  // the key that changes the page (an arrow: its letter)
+  std::vector<std::string> env = {};
+};
+
+std::vector<std::pair<std::string, std::string>> ReadItems(const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> items;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t tab = line.find('\t');
+    if (tab != std::string::npos) items.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+  }
+  return items;
+}
+
+std::string Which(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string p = path ? path : "/usr/bin:/bin";
+  size_t i = 0;
+  while (i <= p.size()) {
+    size_t j = p.find(':', i);
+    if (j == std::string::npos) j = p.size();
+    std::string cand = p.substr(i, j - i) + "/" + name;
+    if (access(cand.c_str(), X_OK) == 0) return cand;
+    i = j + 1;
+  }
+  return "";
+}
+
+// The floor: this program itself, as a stand-in menu that draws one word
+// and answers every key with one byte. What it costs is the start of any
+// C++ program on this machine at this moment.
+int Floor() {
+  termios t;
+  if (tcgetattr(0, &t) == 0) {
+    cfmakeraw(&t);
+    tcsetattr(0, TCSANOW, &t);
+  }
+  const char hello[] = "\x1b[?1049hfloor";
+  if (write(1, hello, sizeof hello - 1) < 0) return 1;
+  char buf[64];
+  for (;;) {
+    ssize_t n = read(0, buf, sizeof buf);
+    if (n <= 0 || (n == 1 && buf[0] == '\x1b')) break;
+    if (write(1, "k", 1) < 0) return 1;
+  }
+  return 0;
+}
+
+std::string SelfPath() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+std::vector<Program> Programs(const Config& c, bool withFloor = false) {
+  std::vector<Program> ps;
+  ps.push_back({"qk_exe", {c.qkExe}, "C"});
+  if (withFloor)
+    for (auto& [name, path] : c.variants) {
+      auto e = c.variantEnv.find(name);
+      ps.push_back({name, {path}, "C", e == c.variantEnv.end() ? std::vector<std::string>{} : e->second});
+    }
+  if (!c.others) return ps;
+  auto items = ReadItems(c.items);
+  for (const char* tool : {"whiptail", "dialog"}) {
+    std::string path = Which(tool);
+    if (path.empty()) {
+      std::fprintf(stderr, "%s not found; left out\n", tool);
+      continue;
+    }
+    Program p{tool, {path}, "\x1b[6~"};
+    if (std::strcmp(tool, "dialog") == 0) p.argv.push_back("--no-shadow");
+    for (const char* a : {"--title", "QK", "--menu", "Choose an item", "25", "80", "17"}) p.argv.push_back(a);
+    for (auto& [tag, title] : items) {
+      p.argv.push_back(tag);
+      p.argv.push_back(title);
+    }
+    ps.push_back(p);
+  }
+  if (withFloor) ps.push_back({"floor", {SelfPath(), "floor"}, "C"});
+  return ps;
+}
+
+struct FrameResult {
+  std::vector<double> ms, firstMs, frameBytes, moveBytes, pageBytes, rssKb, cpuMs;
+};
+
+// Start-up to the first complete frame, and the bytes of a move and a page
+// change; the programs take turns, so a noisy moment hits all alike.
+void BenchFrames(const Config& c) {
+  std::vector<Program> ps = Programs(c, true);
+  std::map<std::string, FrameResult> res;
+  for (int run = 0; run < c.runs; ++run) {
+    for (const Program& p : ps) {
+      Session s = Spawn(p.name, p.argv, p.env);
+      int64_t last = WaitQuiet(s);
+      if (last == 0) {
+        std::fprintf(stderr, "%s showed nothing: %s\n", p.name.c_str(), s.out.c_str());
+        Quit(s);
+        std::exit(1);
+      }
+      FrameResult& r = res[p.name];
+      r.ms.push_back(static_cast<double>(last - s.spawnNs) / 1e6);
+      r.firstMs.push_back(static_cast<double>(s.firstByteNs - s.spawnNs) / 1e6);
+      r.frameBytes.push_back(static_cast<double>(s.out.size()));
+      size_t before = s.out.size();
+      Send(s, Arrow(s, 'B'));
+      WaitAnswer(s);
+      r.moveBytes.push_back(static_cast<double>(s.out.size() - before));
+      before = s.out.size();
+      Send(s, p.pageKey.size() == 1 ? Arrow(s, p.pageKey[0]) : p.pageKey);
+      WaitAnswer(s);
+      r.pageBytes.push_back(static_cast<double>(s.out.size() - before));
+      Quit(s);
+      r.rssKb.push_back(static_cast<double>(s.ru.ru_maxrss));
+      r.cpuMs.push_back(static_cast<double>(s.ru.ru_utime.tv_sec + s.ru.ru_stime.tv_sec) * 1e3 +
+                        static_cast<double>(s.ru.ru_utime.tv_usec + s.ru.ru_stime.tv_usec) / 1e3);
+      if (!WIFEXITED(s.status) && run == 0) std::fprintf(stderr, "%s did not end on ESC\n", p.name.c_str());
+    }
+  }
+  std::printf("\n## First frame on an 80 x 25 pseudo-terminal (%d runs each, median (quartiles))\n\n", c.runs);
+  std::printf(
+      "| program | first frame complete | first byte | frame bytes | move bytes | page bytes | peak RSS | CPU, start to ESC |\n"
+      "|---|---|---|---|---|---|---|---|\n");
+  for (const Program& p : ps) {
+    FrameResult& r = res[p.name];
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", p.name.c_str(), Fmt(Of(r.ms), "ms", 2).c_str(),
+                Fmt(Of(r.firstMs), "ms", 2).c_str(),
+                Fmt(Of(r.frameBytes), "B", 0).c_str(), Fmt(Of(r.moveBytes), "B", 0).c_str(),
+                Fmt(Of(r.pageBytes), "B", 0).c_str(), Fmt(Of(r.rssKb), "KB", 0).c_str(),
+                Fmt(Of(r.cpuMs), "ms", 2).c_str());
+  }
+  if (res.count("whiptail")) {
+    // The ratio of medians, and its spread over the per-round ratios.
+    std::vector<double> ratio;
+    for (size_t i = 0; i < res["qk_exe"].ms.size(); ++i) ratio.push_back(res["qk_exe"].ms[i] / res["whiptail"].ms[i]);
+    std::printf("\nRESULT frame_ratio_whiptail %.3f (per-round quartiles %.3f–%.3f)\n",
+                Of(res["qk_exe"].ms).median / Of(res["whiptail"].ms).median, Of(ratio).q1, Of(ratio).q3);
+  }
+  if (res.count("whiptail")) {
+    std::printf("RESULT whiptail_ms %s\n", Fmt(Of(res["whiptail"].ms), "ms", 2).c_str());
+    for (auto& [name, path] : c.variants)
+      std::printf("RESULT variant | … %s | | %s, ratio %.3f |\n", name.c_str(), Fmt(Of(res[name].ms), "ms", 2).c_str(),
+                  Of(res[name].ms).median / Of(res["whiptail"].ms).median);
+  }
+  if (res.count("floor")) std::printf("RESULT floor_ms %s\n", Fmt(Of(res["floor"].ms), "ms", 2).c_str());
+  if (res.count("dialog"))
+    std::printf("RESULT frame_ratio_dialog %.3f\n", Of(res["qk_exe"].ms).median / Of(res["dialog"].ms).median);
+  FrameResult& q = res["qk_exe"];
+  std::printf("RESULT frame_ms %s\nRESULT frame_bytes %s\nRESULT move_bytes %s\nRESULT page_bytes %s\n",
+              Fmt(Of(q.ms), "ms", 2).c_str(), Fmt(Of(q.frameBytes), "B", 0).c_str(),
+              Fmt(Of(q.moveBytes), "B", 0).c_str(), Fmt(Of(q.pageBytes), "B", 0).c_str());
+}
+
+// Every program idles at once for the same seconds, the clock running.
+void BenchIdle(const Config& c) {
+  std::vector<Program> ps = Programs(c);
+  std::vector<Session> ss;
+  for (const Program& p : ps) ss.push_back(Spawn(p.name, p.argv));
+  for (Session& s : ss) WaitQuiet(s);
+  std::vector<int64_t> cpu0;
+  for (Session& s : ss) cpu0.push_back(CpuNs(s.pid));
+  int64_t t0 = NowNs();
+  std::vector<Session*> all;
+  for (Session& s : ss) all.push_back(&s);
+  while (NowNs() - t0 < int64_t{c.idleSeconds} * 1000000000) PumpAll(all, 200);
+  int64_t t1 = NowNs();
+  std::printf("\n## Idle for %d s (the clock running)\n\n| program | CPU | peak RSS (VmHWM) |\n|---|---|---|\n",
+              c.idleSeconds);
+  for (size_t i = 0; i < ss.size(); ++i) {
+    double pct = 100.0 * static_cast<double>(CpuNs(ss[i].pid) - cpu0[i]) / static_cast<double>(t1 - t0);
+    long hwm = StatusKb(ss[i].pid, "VmHWM:");
+    std::printf("| %s | %.3f %% of a core | %ld KB |\n", ss[i].name.c_str(), pct, hwm);
+    if (i == 0) std::printf("RESULT idle_cpu_pct %.3f\nRESULT peak_rss_kb %ld\n", pct, hwm);
+  }
+  // The bytes the idle menu sent: the clock, once a second.
+  for (Session& s : ss) Quit(s);
+}
+
+// RETURN on an item whose body is "true", through the batch processor,
+// until the menu of the next pass is complete.
+void BenchCycle(const Config& c) {
+  Session s = Spawn("qk", {c.qk});
+  size_t up = WaitFor(s, "\x1b[?1049h", 0);
+  if (up == std::string::npos) {
+    std::fprintf(stderr, "qk: no menu came up\n%s\n", s.out.c_str());
+    Quit(s);
+    return;
+  }
+  WaitQuiet(s, 10000, 20000, up);
+  std::vector<double> ms;
+  for (int i = 0; i < c.cycles; ++i) {
+    size_t from = s.out.size();
+    int64_t t0 = NowNs();
+    Send(s, "\r");
+    size_t left = WaitFor(s, "\x1b[?1049l", from);
+    size_t back = left == std::string::npos ? left : WaitFor(s, "\x1b[?1049h", left);
+    if (back == std::string::npos) {
+      std::fprintf(stderr, "qk: the menu did not come back (cycle %d)\n", i + 1);
+      break;
+    }
+    int64_t last = WaitQuiet(s, 10000, 20000, back);
+    ms.push_back(static_cast<double>(last - t0) / 1e6);
+  }
+  Quit(s);
+  std::printf("\n## RETURN to the menu back, through qk (%zu cycles)\n\nRESULT cycle_ms %s\n", ms.size(),
+              Fmt(Of(ms), "ms", 2).c_str());
+}
+
+// Heap allocations after the first frame, counted by the preloaded shim
+// while moves, page changes, SHIFT and idle seconds go by.
+void BenchAlloc(const Config& c) {
+  int fd = open(c.counterFile.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0 || ftruncate(fd, 4096) != 0) {
+    std::perror(c.counterFile.c_str());
+    return;
+  }
+  auto* counter = static_cast<volatile uint64_t*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  close(fd);
+  Session s = Spawn("qk_exe", {c.qkExe}, {"LD_PRELOAD=" + c.shim, "QK_ALLOC_COUNTER=" + c.counterFile});
+  WaitQuiet(s);
+  uint64_t a0 = counter[0], b0 = counter[1];
+  auto key = [&](const char* k, int times) {
+    for (int i = 0; i < times; ++i) {
+      Send(s, k);
+      WaitAnswer(s);
+    }
+  };
+  key("\x1b[B", 25);     // down, over the page end
+  key("\x1b[A", 10);     // up
+  key("\x1b[C", 12);     // next page, round the last
+  key("\x1b[D", 3);      // previous page
+  key("\x1b[24~", 1);    // F12: SHIFT held
+  key("\x1b[B", 2);
+  key("\x1b[24~", 1);    // F12: let go
+  key("\x1bOP", 1);      // f1: page 1
+  int64_t until = NowNs() + 3000000000LL;  // three clock ticks or so
+  while (NowNs() < until) PumpAll({&s}, 100);
+  uint64_t a1 = counter[0], b1 = counter[1];
+  uint64_t startup = a0;
+  Quit(s);
+  std::printf("\n## Heap allocations (malloc and relatives, whole process)\n\n");
+  std::printf("start-up to the first frame: %llu allocations\n", static_cast<unsigned long long>(startup));
+  std::printf("RESULT loop_allocations %llu (%llu bytes) over 55 keys and 3 s idle\n",
+              static_cast<unsigned long long>(a1 - a0), static_cast<unsigned long long>(b1 - b0));
+  munmap(const_cast<uint64_t*>(counter), 4096);
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: qk_bench_pty MODE [options]\n"
+               "  MODE: frames | idle | cycle | alloc\n"
+               "  --qk-exe PATH --qk PATH --items FILE --shim PATH --counter FILE\n"
+               "  --runs N --cycles N --idle-seconds S --quiet-ms MS --no-others\n"
+               "  --variant NAME=PATH (frames: one more build of qk_exe beside the first)\n"
+               "  --variant-env NAME=VAR=VALUE (the variant runs with VAR=VALUE)\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::string mode = argv[1];
+  if (mode == "floor") return Floor();
+  Config c;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) std::exit(Usage());
+      return argv[++i];
+    };
+    if (a == "--qk-exe") c.qkExe = next();
+    else if (a == "--qk") c.qk = next();
+    else if (a == "--items") c.items = next();
+    else if (a == "--shim") c.shim = next();
+    else if (a == "--counter") c.counterFile = next();
+    else if (a == "--runs") c.runs = std::atoi(next().c_str());
+    else if (a == "--cycles") c.cycles = std::atoi(next().c_str());
+    else if (a == "--idle-seconds") c.idleSeconds = std::atoi(next().c_str());
+    else if (a == "--quiet-ms") g_quietMs = std::atoi(next().c_str());
+    else if (a == "--no-others") c.others = false;
+    else if (a == "--variant") {
+      std::string v = next();
+      size_t eq = v.find('=');
+      if (eq == std::string::npos) return Usage();
+      c.variants.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+    } else if (a == "--variant-env") {
+      std::string v = next();
+      size_t eq = v.find('=');
+      if (eq == std::string::npos) return Usage();
+      c.variantEnv[v.substr(0, eq)].push_back(v.substr(eq + 1));
+    }
+    else return Usage();
+  }
+  signal(SIGPIPE, SIG_IGN);
+  BuildEnv();
+  if (mode == "frames") BenchFrames(c);
+  else if (mode == "idle") BenchIdle(c);
+  else if (mode == "cycle") BenchCycle(c);
+  else if (mode == "alloc") BenchAlloc(c);
+  else return Usage();
+  return 0;
+}

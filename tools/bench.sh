@@ -1,0 +1,161 @@
+#!/bin/sh
+# Benchmarks: builds a release configuration (build-release/), makes the
+# largest library (57,344 bytes, 248 items), and measures, side by side with
+# whiptail and dialog in the same run where they apply:
+#   - start-up to the last byte of the first complete frame on an 80 x 25
+#     pseudo-terminal, and the bytes of that frame, a move and a page change;
+#   - load + index + full draw in-process (Google Benchmark);
+#   - heap allocations after the first frame (a preloaded counting shim);
+#   - RETURN on an item to the menu back, through qk, and qk's own cost per
+#     pass of the loop;
+#   - CPU of an idle menu with the clock running, and peak memory.
+# Figures are medians with quartiles over repeated runs; compare them as
+# ratios within one run, as the machines are shared.
+#
+# Environment: BENCH_RUNS (first-frame rounds, 21), BENCH_CYCLES (RETURN
+# cycles, 21), BENCH_IDLE_SECONDS (60), BENCH_PASS_ROUNDS (7) and
+# BENCH_PASSES (300) for the batch processor, BENCH_QUIET_MS (30: output
+# quiet this long ends a frame).
+set -e
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="$here/build-release"
+runs=${BENCH_RUNS:-21}
+cycles=${BENCH_CYCLES:-21}
+idle=${BENCH_IDLE_SECONDS:-60}
+pass_rounds=${BENCH_PASS_ROUNDS:-7}
+passes=${BENCH_PASSES:-300}
+quiet=${BENCH_QUIET_MS:-30}
+
+"$here/tools/deps.sh"
+# What only the benchmarks need: the menus we compare with, Google Benchmark.
+missing=""
+for p in whiptail dialog libbenchmark-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" = 0 ]; then
+    echo "installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    # shellcheck disable=SC2086
+    apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  else
+    echo "missing packages:$missing (run as root to install them)" >&2
+  fi
+fi
+
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQK_TESTS=OFF -DQK_BENCH=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+bench="$build/tests/bench"
+
+# Drive A lives on the disk the build is on, as a user's would; the
+# first-frame table also shows it on a RAM disk, since every start rewrites
+# the launcher batch and what a file rewrite costs depends on the disk.
+tmp=$(mktemp -d "${BENCH_DIR:-$build}/bench.XXXXXX")
+shm=""
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then shm=$(mktemp -d /dev/shm/qk-bench.XXXXXX); fi
+trap 'rm -rf "$tmp" ${shm:+"$shm"}' EXIT
+mkdir -p "$tmp/A/TMP"
+"$bench/qk_bench_make_library" "$tmp/A" >/dev/null
+QKDRIVE_A="$tmp/A" QKLIB='A:\MENU.LB' QKTMP='A:\TMP\'
+export QKDRIVE_A QKLIB QKTMP
+if [ -n "$shm" ]; then
+  mkdir -p "$shm/A/TMP"
+  cp "$tmp/A/MENU.LB" "$shm/A/"
+fi
+unset QKDISPLAY QKINPUT
+
+# Median and quartiles of the numbers on stdin.
+stats() {
+  sort -g | awk -v unit="$1" -v prec="${2:-1}" '
+    { v[NR] = $1 }
+    function q(p,  pos, lo) { pos = p * (NR - 1) + 1; lo = int(pos); return v[lo] + (v[lo + (lo < NR)] - v[lo]) * (pos - lo) }
+    END { if (NR == 0) { print "n/a"; exit }
+          printf "%.*f %s (%.*f–%.*f)\n", prec, q(0.5), unit, prec, q(0.25), prec, q(0.75) }'
+}
+
+log="$tmp/log"
+pty="$bench/qk_bench_pty"
+common="--qk-exe $build/qk_exe --qk $build/qk --items $tmp/A/items.txt --quiet-ms $quiet"
+
+echo "== first frame, bytes ($runs rounds, qk_exe / whiptail / dialog in turn)"
+# shellcheck disable=SC2086
+if [ -n "$shm" ]; then
+  # shellcheck disable=SC2086
+  "$pty" frames $common --runs "$runs" --variant "qk_exe, C++ runtime linked in=$build/qk_exe_static_runtime" \
+    --variant "qk_exe, drive A on a RAM disk=$build/qk_exe" --variant-env "qk_exe, drive A on a RAM disk=QKDRIVE_A=$shm/A" |
+    tee -a "$log"
+else
+  # shellcheck disable=SC2086
+  "$pty" frames $common --runs "$runs" --variant "qk_exe, C++ runtime linked in=$build/qk_exe_static_runtime" |
+    tee -a "$log"
+fi
+
+echo
+echo "== load + index + full draw, in-process"
+"$bench/qk_bench_draw" --benchmark_repetitions=15 --benchmark_min_time=0.2 --benchmark_format=csv \
+  2>/dev/null > "$tmp/draw.csv"
+# CPU time, which other processes on the machine disturb less than the
+# wall-clock time beside it.
+for b in BM_LoadIndexDraw BM_LoadIndex BM_Draw; do
+  col() {
+    awk -F, -v b="\"$b\"" -v c="$1" '$1 == b { print $c / ($5 == "\"ms\"" ? 0.001 : $5 == "\"ns\"" ? 1000 : 1) }' \
+      "$tmp/draw.csv" | stats "µs" 1
+  }
+  cpu=$(col 4)
+  wall=$(col 3)
+  echo "$b: CPU $cpu, wall $wall"
+  [ "$b" = BM_LoadIndexDraw ] && echo "RESULT draw_us $cpu CPU (wall $wall)" >> "$log"
+done
+
+echo
+echo "== heap allocations after the first frame"
+# shellcheck disable=SC2086
+"$pty" alloc $common --shim "$bench/qk_alloc_shim.so" --counter "$tmp/counter" | tee -a "$log"
+
+echo
+echo "== RETURN to the menu back, through qk ($cycles cycles)"
+rm -f "$tmp/A/TMP/"*
+# shellcheck disable=SC2086
+"$pty" cycle $common --cycles "$cycles" | tee -a "$log"
+
+echo
+echo "== the batch processor's own cost per pass ($pass_rounds x $passes passes)"
+i=0
+: > "$tmp/pass"
+while [ $i -lt "$pass_rounds" ]; do
+  "$here/platform/batch/bench_pass.sh" "$build" "$passes" | sed -n 's/.*qk adds \(-\{0,1\}[0-9.]*\) ms.*/\1/p' >> "$tmp/pass"
+  i=$((i + 1))
+done
+r=$(stats ms 3 < "$tmp/pass")
+echo "qk adds $r a pass"
+echo "RESULT pass_overhead_ms $r" >> "$log"
+
+echo
+echo "== idle for $idle s, all three at once"
+# shellcheck disable=SC2086
+"$pty" idle $common --idle-seconds "$idle" | tee -a "$log"
+
+result() { sed -n "s/^RESULT $1 //p" "$log" | head -n 1; }
+cat <<TABLE
+
+## Results ($(date +%Y-%m-%d), $(nproc) cores; tools/bench.sh, BENCH_RUNS=$runs BENCH_IDLE_SECONDS=$idle)
+
+| measure | target | result (median, quartiles) |
+|---|---|---|
+| first frame, 248 items, 80 x 25 pty: qk_exe | | $(result frame_ms) |
+| … whiptail --menu, same items, same run | | $(result whiptail_ms) |
+| … a C++ program that writes one word (spawn floor) | | $(result floor_ms) |
+| … ratio qk_exe / whiptail | ≤ 0.333 | $(result frame_ratio_whiptail) |
+$(sed -n 's/^RESULT variant //p' "$log")
+| … ratio qk_exe / dialog (same run) | | $(result frame_ratio_dialog) |
+| load + index + full draw, in-process | < 200 µs | $(result draw_us) |
+| bytes: first frame | ≤ 24 KB | $(result frame_bytes) |
+| bytes: selection move (↓) | ≤ 400 B | $(result move_bytes) |
+| bytes: page change (→) | ≤ 8 KB | $(result page_bytes) |
+| idle CPU, clock running, ${idle} s | < 0.2 % of a core | $(result idle_cpu_pct) % |
+| peak resident memory (VmHWM) | < 4 MB | $(result peak_rss_kb) KB |
+| qk's own cost per pass of the loop | < 5 ms | $(result pass_overhead_ms) |
+| RETURN to the menu back, through qk | | $(result cycle_ms) |
+| heap allocations after the first frame | 0 | $(result loop_allocations) |
+TABLE
