@@ -99,6 +99,17 @@ TEST(Mouse, ADragMovesTheSelectionAndStaysOnTheItemRows) {
   EXPECT_EQ(box.Read(box.OnA("MENU.LB")).substr(0, 4), "0120");
 }
 
+TEST(Mouse, AKeyPressedDuringADragWaitsForTheMenu) {
+  Sandbox box;
+  box.Write(box.OnA("MENU.LB"), Library(Items(30)));
+  // The drag reads only the pointer; the key waits in the type-ahead and
+  // the drag still ends with the release.
+  PassResult r = box.Run("mouse 300 72 1\nkey DOWN\nmouse 300 88 1\nmouse 300 88 0\nkey ESC\n");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  // Row 5 from the drag, then DOWN to row 6: position 5.
+  EXPECT_EQ(box.Read(box.OnA("MENU.LB")).substr(0, 4), "0105");
+}
+
 TEST(Mouse, RestingOnAnotherTabShowsItsTitles) {
   Sandbox box;
   box.Write(box.OnA("MENU.LB"), Library(Items(60)));
