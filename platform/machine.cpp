@@ -66,7 +66,10 @@ void MachineReset(Machine& m) {
 // --- Polls ---
 
 void InputPoll(Machine& m, PollKind kind) {
-  bool found = m.kb.count > 0;
+  // A waiting key is news to a key poll only: a program that is reading
+  // just the pointer (a drag, a wait for the button's release) must still
+  // become idle, or a script that pressed a key meanwhile would spin.
+  bool found = kind == PollKind::Key && m.kb.count > 0;
   if (kind == PollKind::Shift && m.kb.shift != m.lastShiftReading) found = true;
   if (kind == PollKind::Pointer &&
       (m.mouse.x != m.lastPointer[0] || m.mouse.y != m.lastPointer[1] || m.mouse.buttons != m.lastPointer[2]))

@@ -32,12 +32,6 @@ std::string SavedLine(const Sandbox& box, int e) {
   return {};
 }
 
-std::string Cursor(const Sandbox& box, const std::string& name) {
-  std::string s = box.Snap(name + ".state");
-  size_t at = s.find("cursor ");
-  return s.substr(at + 7, s.find('\n', at) - at - 7);
-}
-
 TEST(Customise, ChangesAreSavedThroughTheRewrite) {
   Sandbox box;
   box.Write(box.OnA("MENU.LB"), Lib());
@@ -63,11 +57,11 @@ TEST(Customise, MovesFollowTheTables) {
       "key DOWN\nkey DOWN\nkey DOWN\nkey RIGHT\nkey RIGHT\nsnap e6\nkey ESC\nkey ESC\n");
   EXPECT_EQ(r.exitCode, 1) << r.err;
   // Columns: field 0 at 14, field 1 at 19, field 2 at 23 (10 + offset in the line).
-  EXPECT_EQ(Cursor(box, "e10"), "19 20");
-  EXPECT_EQ(Cursor(box, "e0"), "19 10");
-  EXPECT_EQ(Cursor(box, "e10f2"), "23 20");
-  EXPECT_EQ(Cursor(box, "e3"), "14 13");
-  EXPECT_EQ(Cursor(box, "e6"), "19 16");
+  EXPECT_EQ(box.SnapState("e10", "cursor"), "19 20");
+  EXPECT_EQ(box.SnapState("e0", "cursor"), "19 10");
+  EXPECT_EQ(box.SnapState("e10f2", "cursor"), "23 20");
+  EXPECT_EQ(box.SnapState("e3", "cursor"), "14 13");
+  EXPECT_EQ(box.SnapState("e6", "cursor"), "19 16");
 }
 
 TEST(Customise, ColourStepsAndCaseRules) {
@@ -98,7 +92,7 @@ TEST(Customise, ElementsWithoutALineArePassedOver) {
   box.Write(box.OnA("MENU.LB"), Lib(s));
   PassResult r = box.Run("key BS\nkey DOWN\nsnap skip\nkey KP1\nkey RETURN\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(Cursor(box, "skip"), "14 12");
+  EXPECT_EQ(box.SnapState("skip", "cursor"), "14 12");
   // The change landed on element 02's line, nothing else moved.
   EXPECT_EQ(SavedLine(box, 1), "#02 7___");
 }

@@ -9,8 +9,6 @@
 namespace qk::test {
 namespace {
 
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
 std::vector<std::string> Items(int count, int bodyLines = 1) {
   std::vector<std::string> lines = {"0101014000A0"};
   for (int i = 0; i < count; ++i) {
@@ -29,14 +27,6 @@ std::string Body(const Sandbox& box) {
   return b.substr(head.size());
 }
 
-std::string State(const Sandbox& box, const std::string& name, const std::string& key) {
-  std::string s = box.Snap(name + ".state");
-  size_t at = s.find(key + " ");
-  if (at == std::string::npos) return {};
-  size_t end = s.find('\n', at);
-  return s.substr(at + key.size() + 1, end - at - key.size() - 1);
-}
-
 TEST(Mouse, EveryEndWritesThePointerIntoTheRecord) {
   Sandbox box;
   box.Write(box.OnA("MENU.LB"), Library(Items(5)));
@@ -53,7 +43,7 @@ TEST(Mouse, RecordPositionIsAppliedAtStart) {
   box.env = {"QKMOUSE=1"};
   PassResult r = box.Run("snap start\nkey ESC\n");
   EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_EQ(State(box, "start", "pointer"), "256 160");
+  EXPECT_EQ(box.SnapState("start", "pointer"), "256 160");
   EXPECT_EQ(box.Read(box.OnA("MENU.LB")).substr(0, 12), "0101010000A0");
 }
 
@@ -94,9 +84,20 @@ TEST(Mouse, ADragMovesTheSelectionAndStaysOnTheItemRows) {
       "mouse 300 72 1\nmouse 300 88 1\nmouse 300 120 1\nmouse 300 399 1\nsnap drag\nmouse 300 399 0\nkey ESC\n");
   EXPECT_EQ(r.exitCode, 1) << r.err;
   // While the button is held the pointer cannot leave rows 2 to 21.
-  EXPECT_EQ(State(box, "drag", "pointer"), "300 351");
+  EXPECT_EQ(box.SnapState("drag", "pointer"), "300 351");
   // The selection followed to row 21: the record holds position 20.
   EXPECT_EQ(box.Read(box.OnA("MENU.LB")).substr(0, 4), "0120");
+}
+
+TEST(Mouse, AKeyPressedDuringADragWaitsForTheMenu) {
+  Sandbox box;
+  box.Write(box.OnA("MENU.LB"), Library(Items(30)));
+  // The drag reads only the pointer; the key waits in the type-ahead and
+  // the drag still ends with the release.
+  PassResult r = box.Run("mouse 300 72 1\nkey DOWN\nmouse 300 88 1\nmouse 300 88 0\nkey ESC\n");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  // Row 5 from the drag, then DOWN to row 6: position 5.
+  EXPECT_EQ(box.Read(box.OnA("MENU.LB")).substr(0, 4), "0105");
 }
 
 TEST(Mouse, RestingOnAnotherTabShowsItsTitles) {

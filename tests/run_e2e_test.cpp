@@ -22,8 +22,6 @@ std::vector<std::string> NumberedItems(int count) {
   return lines;
 }
 
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
 std::string RunBatchBody(const Sandbox& box) {
   std::string b = box.Read(box.OnA("QK$.BAT"));
   const std::string head = "ECHO OFF\r\nCLS\r\nSET QKLIB=A:\\MENU.LB\r\n";

@@ -2,6 +2,7 @@
 // script (QKINPUT) and screens are written to files (QKSNAP).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/dos.h"
 #include "platform/headless/script_source.h"
@@ -19,6 +20,7 @@ struct HeadlessHost {
   int stepsLeft;    // presses or characters of ev still to deliver
   size_t typePos;   // next byte of ev.text
   char snapDir[kHostPath];
+  uint32_t stuckPolls;  // polls in a row with a key waiting and not read
 };
 
 // Reads and checks the script named by qkinput, sets up the mouse driver

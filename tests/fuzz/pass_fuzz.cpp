@@ -11,12 +11,19 @@ namespace {
 struct PassKeys {
   const uint8_t* bytes;
   size_t n, next;
+  uint32_t stuckPolls;
 };
 
 void PassFeed(void* ctx, qk::Machine& m, int idlePolls) {
   using namespace qk;
-  if (idlePolls < 2) return;
   PassKeys& k = *static_cast<PassKeys*>(ctx);
+  // The headless display's rule: a key a pointer-only loop leaves unread
+  // holds back the next input only for so many polls.
+  if (idlePolls < 2) {
+    if (m.kb.count == 0) k.stuckPolls = 0;
+    if (m.kb.count == 0 || ++k.stuckPolls < 100000) return;
+  }
+  k.stuckPolls = 0;
   if (k.next >= k.n) throw PassEnd{2};
   uint8_t b = k.bytes[k.next++];
   size_t count = 0;
@@ -62,7 +69,7 @@ QK_FUZZ_ENTRY(Pass) {
       ::close(d.fd);
       d = DosFile{-1, false};
     }
-  PassKeys keys{data + 1, nkeys, 0};
+  PassKeys keys{data + 1, nkeys, 0, 0};
   p.m.host = HostOps{&keys, PassFeed, PassPresent};
   p.m.mouse.present = true;
   p.m.mouse.buttonsCount = 2;

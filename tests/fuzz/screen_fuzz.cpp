@@ -38,15 +38,15 @@ QK_FUZZ_ENTRY(Screen) {
     p.sel.selectedIndex = page0 * 20 + row0 - 2;
     for (int row = 0; row < 20; ++row) ListItem(p, page0 * 20 + row, true);
     for (int index : {200, 201, 246, 247}) ListItem(p, index, false);
+    // Every change redraws the panels, so each element gets one change of
+    // one of its fields, the place and direction taken from the input.
     OpenCustomisation(p);
     for (int e = 0; e < 12; ++e) {
-      for (int f = 0; f < 3; ++f) {
-        for (int place = 0; place < 4; ++place) {
-          ChangeField(p, place, +1);
-          ChangeField(p, place, -1);
-        }
-        NextField(p);
-      }
+      const uint8_t pick = size ? data[(e * 131) % size] : 0;
+      for (int f = 0; f < pick % 3; ++f) NextField(p);
+      ChangeField(p, (pick >> 2) % 4, (pick & 0x40) ? +1 : -1);
+      PreviousField(p);
+      PreviousField(p);
       NextElement(p);
     }
     fuzz::CheckLoaded(p, size);

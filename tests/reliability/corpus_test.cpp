@@ -3,7 +3,6 @@
 // one starts, shows the menu and ends cleanly, with the library unchanged
 // but for its resume record and no file made where none belongs.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -14,24 +13,6 @@
 
 namespace qk::rel {
 namespace {
-
-// A drive A and a current directory inside one temporary tree, so that
-// whatever the program writes, relative or on the drive, is seen here.
-struct Box {
-  Drive d;
-  std::string cwd = d.tree.root + "/cwd";
-  std::string oldCwd;
-  Box() {
-    ::mkdir(cwd.c_str(), 0755);
-    char buf[4096];
-    if (::getcwd(buf, sizeof buf)) oldCwd = buf;
-    if (::chdir(cwd.c_str()) != 0) ADD_FAILURE() << "cannot enter " << cwd;
-  }
-  ~Box() {
-    if (!oldCwd.empty() && ::chdir(oldCwd.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << oldCwd;
-  }
-  std::vector<std::string> Tree() const { return rel::Tree(d.tree.root); }
-};
 
 // Line 1 is a twelve-character record ending in CR LF: only those twelve
 // bytes may change.
@@ -57,10 +38,11 @@ TEST_P(Corpus, StartsShowsEveryPageAndEndsCleanly) {
   QK_NEEDS_LOADER();
   const corpus::Case& c = GetParam();
   auto p = std::make_unique<Program>();
-  Box b;
-  WriteBytes(b.d.On("MENU.LB"), c.bytes);
+  Drive d;
+  WriteBytes(d.On("MENU.LB"), c.bytes);
   PassSetup s;
-  s.env = b.d.Env();
+  s.env = d.Env();
+  s.cwd = d.cwd;
   s.script = Script();
   Outcome o = RunInProcess(*p, s);
   EXPECT_EQ(o.code, 1) << o.last;
@@ -70,13 +52,13 @@ TEST_P(Corpus, StartsShowsEveryPageAndEndsCleanly) {
   // The first key met the menu: its help rows stand on the screen.
   EXPECT_NE(Row(o.screens.front(), 22).find_first_not_of(' '), std::string::npos) << o.screens.front();
 
-  std::string now = ReadBytes(b.d.On("MENU.LB"));
+  std::string now = ReadBytes(d.On("MENU.LB"));
   ASSERT_EQ(now.size(), c.bytes.size());
   if (HasRecordLine(c.bytes)) EXPECT_EQ(now.substr(12), c.bytes.substr(12)) << "beyond the record";
   else EXPECT_EQ(now, c.bytes) << "a library without a record line was written to";
 
   std::vector<std::string> want = {"a/", "a/MENU.LB", "a/TMP/", "a/TMP/QK$.BAT", "a/TMP/QK.BAT", "cwd/"};
-  EXPECT_EQ(b.Tree(), want);
+  EXPECT_EQ(Tree(d.tree.root), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(corpus::Cases()),
@@ -96,10 +78,11 @@ TEST(CorpusPathLabels, RunAndExportStayInTheirFolders) {
   for (int item = 0; item < 20; ++item) {
     for (bool exportIt : {false, true}) {
       SCOPED_TRACE("item " + std::to_string(item) + (exportIt ? " exported" : " run"));
-      Box b;
-      WriteBytes(b.d.On("MENU.LB"), lib);
+      Drive d;
+      WriteBytes(d.On("MENU.LB"), lib);
       PassSetup s;
-      s.env = b.d.Env();
+      s.env = d.Env();
+      s.cwd = d.cwd;
       s.script = "key F1\n";
       for (int i = 0; i < item; ++i) s.script += "key DOWN\n";
       s.script += exportIt ? "key SPACE\nkey B\nkey SPACE\nkey SPACE\nkey ESC\n" : "key RETURN\n";
@@ -108,8 +91,8 @@ TEST(CorpusPathLabels, RunAndExportStayInTheirFolders) {
       EXPECT_TRUE(o.code == 0 || o.code == 1) << o.last;
       EXPECT_FALSE(o.scriptEnded) << o.last;
       EXPECT_EQ(o.unnamedErrors, 0) << o.screens.back();
-      EXPECT_EQ(ReadBytes(b.d.On("MENU.LB")).substr(12), lib.substr(12));
-      for (const std::string& f : b.Tree()) {
+      EXPECT_EQ(ReadBytes(d.On("MENU.LB")).substr(12), lib.substr(12));
+      for (const std::string& f : Tree(d.tree.root)) {
         bool fine = f == "a/" || f == "a/MENU.LB" || f == "a/TMP/" || f == "a/TMP/QK.BAT" ||
                     f == "a/TMP/QK$.BAT" || f == "cwd/" || (exportIt && f.rfind("cwd/", 0) == 0 &&
                                                            f.find('/', 4) == std::string::npos);

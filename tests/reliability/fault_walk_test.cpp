@@ -18,16 +18,21 @@ const char* OpName(int op) {
   return op >= 0 && op < static_cast<int>(DosOp::Count) ? kNames[op] : "any";
 }
 
-// Two pages of items without parameters, settings and page lines; P0 has a
-// page file beside the library.
+// Ten full pages of items (the first asks for one parameter) and the
+// editor item, settings and page lines; P0 has a page file beside the
+// library.
 std::string WalkLibrary() {
   std::vector<std::string> l = {"010100000000", "#00 5_R_ 707 C0C", "#04 5___ 888 BBB", "#52 10", "*SETUP",
                                 "*TOOLS"};
-  for (int i = 1; i <= 24; ++i) {
+  for (int i = 1; i <= 201; ++i) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "/%03d    項目 %d", 100 - i, i);
+    std::snprintf(buf, sizeof buf, "/%03d    項目 %d", 300 + i, i);
     l.push_back(buf);
-    std::snprintf(buf, sizeof buf, "ECHO item %d", i);
+    if (i == 201) {
+      l.push_back("ECHO edit %QKLIB% +0");
+      continue;
+    }
+    std::snprintf(buf, sizeof buf, i == 1 ? "ECHO item %d %%1" : "ECHO item %d", i);
     l.push_back(buf);
   }
   l.push_back("*P12");
@@ -36,10 +41,13 @@ std::string WalkLibrary() {
 
 const std::string kPageFile = Lib({"*SETUP", "/P01    頁の項目", "ECHO from the page file"});
 
+enum class Backup { None, OldFile, Folder };
+
 struct Scenario {
   const char* name;
   const char* script;
   int cleanCode;  // the exit code of the pass without a fault
+  Backup backup = Backup::None;  // what stands at A:\MENU.BAK before the pass
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -53,6 +61,13 @@ const Scenario kScenarios[] = {
     {"renumber", "key CLR\n", 0},
     {"page_load", "shift down\nkey ;\nshift up\n", 0},
     {"customise_save", "key BS\nkey KP1\nkey RETURN\n", 0},
+    {"run_with_parameter", "key RETURN\ntype abc\nkey RETURN\n", 0},
+    {"empty_parameter_then_esc", "key RETURN\nkey RETURN\n", 1},
+    {"export_then_esc", "key SPACE\nkey B\nkey SPACE\nkey SPACE\n", 1},
+    {"editor", "key XFER\n", 0},
+    {"page_edit", "key /\n", 0},
+    {"renumber_over_old_backup", "key CLR\n", 0, Backup::OldFile},
+    {"renumber_backup_folder", "key CLR\n", 1, Backup::Folder},
 };
 
 struct Walk {
@@ -65,8 +80,11 @@ struct Walk {
   Outcome Pass(const Drive& d, const Scenario& s, DosFaults f) {
     WriteBytes(d.On("MENU.LB"), original);
     WriteBytes(d.On("SETUP.LB"), kPageFile);
+    if (s.backup == Backup::OldFile) WriteBytes(d.On("MENU.BAK"), Lib({"010100000000", "/OLD    older backup"}));
+    if (s.backup == Backup::Folder) ::mkdir(d.On("MENU.BAK").c_str(), 0755);
     PassSetup ps;
     ps.env = d.Env();
+    ps.cwd = d.cwd;
     ps.script = std::string(s.script) + kTail;
     ps.faults = f;
     return RunInProcess(*p, ps);
@@ -97,7 +115,9 @@ TEST_P(FaultWalk, EveryDosCallFailsOrStopsWithoutLoss) {
     Drive d;
     Outcome o = w.Pass(d, s, clean);
     ASSERT_EQ(o.code, s.cleanCode) << s.name << ": the pass without a fault\n" << o.last;
-    ASSERT_EQ(o.errorScreens, 0) << o.last;
+    if (s.backup != Backup::Folder) {
+      ASSERT_EQ(o.errorScreens, 0) << o.last;
+    }
     w.expected = ReadBytes(d.On("MENU.LB"));
     for (int op = 0; op < static_cast<int>(DosOp::Count); ++op) calls[op] = w.p->m.dos.faults.calls[op];
   }

@@ -1,6 +1,7 @@
 // The fuzz targets' own checks, run in the ordinary tests over the inputs
-// they keep: the corpus, the example libraries and every input a fuzzer
-// once found a fault with (tests/fuzz/regressions/TARGET/). A broken check
+// they keep: the corpus, the example libraries, hand-made seeds
+// (tests/fuzz/seeds/TARGET/) and every input a fuzzer once found a fault
+// with (tests/fuzz/regressions/TARGET/). A broken check
 // aborts, so a regression fails the test run in both configurations.
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "tests/fuzz/exec_fuzz.cpp"
 #include "tests/fuzz/library_fuzz.cpp"
 #include "tests/fuzz/pass_fuzz.cpp"
+#include "tests/fuzz/path_fuzz.cpp"
 #include "tests/fuzz/screen_fuzz.cpp"
 #include "tests/fuzz/script_fuzz.cpp"
 #if __has_include("platform/tty/tty_parse.h")
@@ -48,8 +50,8 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 // and example library.
 std::vector<std::pair<std::string, std::string>> Inputs(const std::string& target, bool libraries) {
   std::vector<std::pair<std::string, std::string>> in;
-  for (const auto& f : FilesIn(std::string(QK_SOURCE_DIR) + "/tests/fuzz/regressions/" + target))
-    in.push_back({f, qk::rel::ReadBytes(f)});
+  for (const char* kept : {"/tests/fuzz/regressions/", "/tests/fuzz/seeds/"})
+    for (const auto& f : FilesIn(std::string(QK_SOURCE_DIR) + kept + target)) in.push_back({f, qk::rel::ReadBytes(f)});
   if (!libraries) return in;
   for (const auto& c : qk::corpus::Cases()) in.push_back({"corpus " + c.name, c.bytes});
   for (const char* dir : {"/examples", "/examples/PAGES"})
@@ -77,6 +79,7 @@ TEST_F(FuzzReplay, Exec) { Replay("exec", FuzzExec, true); }
 TEST_F(FuzzReplay, Pass) { Replay("pass", FuzzPass, true); }
 TEST_F(FuzzReplay, Console) { Replay("console", FuzzConsole, true); }
 TEST_F(FuzzReplay, Script) { Replay("script", FuzzScript, false); }
+TEST_F(FuzzReplay, Path) { Replay("path", FuzzPath, false); }
 #ifdef QK_REPLAY_TTY
 TEST_F(FuzzReplay, Tty) { Replay("tty", FuzzTty, false); }
 #endif

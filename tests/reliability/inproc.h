@@ -156,7 +156,12 @@ struct Feeder {
   int stepsLeft = 0;
   size_t typePos = 0;
   Outcome* out = nullptr;
+  uint32_t stuckPolls = 0;
 };
+
+// As the headless display: a key that a pointer-only loop leaves unread
+// must not hold back the rest of the script for ever.
+inline constexpr uint32_t kStuckPolls = 100000;
 
 // Row r of a screen from ScreenText.
 inline std::string Row(const std::string& screen, int r) {
@@ -188,8 +193,12 @@ inline void NoteScreen(Outcome& o, const TextPlane& t) {
 }
 
 inline void FeederPoll(void* ctx, Machine& m, int idlePolls) {
-  if (idlePolls < 2) return;
   Feeder& f = *static_cast<Feeder*>(ctx);
+  if (idlePolls < 2) {
+    if (m.kb.count == 0) f.stuckPolls = 0;
+    if (m.kb.count == 0 || ++f.stuckPolls < kStuckPolls) return;
+  }
+  f.stuckPolls = 0;
   if (f.stepsLeft == 0) {
     if (f.next >= f.events.size()) {
       f.out->scriptEnded = true;
@@ -250,6 +259,7 @@ struct PassSetup {
   std::string script;
   bool mouse = false;
   DosFaults faults{};
+  std::string cwd;  // the process's current directory during the pass
 };
 
 // One pass in the given program object, from its power-on state.
@@ -275,7 +285,13 @@ inline Outcome RunInProcess(Program& p, const PassSetup& s) {
   p.m.mouse.buttonsCount = s.mouse ? 2 : 0;
   ProgramReset(p);
   p.m.dos.faults = s.faults;
+  char old[4096] = "";
+  if (!s.cwd.empty() && (!::getcwd(old, sizeof old) || ::chdir(s.cwd.c_str()) != 0)) {
+    o.last = "cannot enter " + s.cwd;
+    return o;
+  }
   o.code = RunPass(p);
+  if (!s.cwd.empty() && ::chdir(old) != 0) o.last = "cannot go back to " + std::string(old);
   o.last = ScreenText(p.m.text);
   NoteScreen(o, p.m.text);
   o.screens.pop_back();
@@ -302,13 +318,17 @@ inline bool LoaderReady() {
 #define QK_NEEDS_LOADER() \
   if (!::qk::rel::LoaderReady()) GTEST_SKIP() << "the library loader is not in yet"
 
-// A drive A with the usual layout: A:\MENU.LB, batch directory A:\TMP\.
+// A drive A with the usual layout (A:\MENU.LB, batch directory A:\TMP\)
+// and a current directory, both inside one temporary tree, so that
+// whatever a pass writes, on the drive or relative, is seen in the tree.
 struct Drive {
   TempTree tree;
-  std::string a;  // host folder of drive A
-  Drive() : a(tree.root + "/a") {
+  std::string a;    // host folder of drive A
+  std::string cwd;  // the current directory of the passes
+  Drive() : a(tree.root + "/a"), cwd(tree.root + "/cwd") {
     ::mkdir(a.c_str(), 0755);
     ::mkdir((a + "/TMP").c_str(), 0755);
+    ::mkdir(cwd.c_str(), 0755);
   }
   std::string On(const std::string& rel) const { return a + "/" + rel; }
   std::vector<std::string> Env() const {

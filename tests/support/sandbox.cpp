@@ -69,6 +69,14 @@ std::string Sandbox::SnapRow(const std::string& name, int row) const {
   return {};
 }
 
+std::string Sandbox::SnapState(const std::string& name, const std::string& key) const {
+  std::istringstream in(Snap(name + ".state"));
+  std::string line;
+  while (std::getline(in, line))
+    if (StartsWith(line, key + " ")) return line.substr(key.size() + 1);
+  return {};
+}
+
 PassResult Sandbox::Run(const std::string& script, const std::vector<std::string>& args) const {
   Write(root_ + "/script.txt", script);
   std::map<std::string, std::string> vars = {

@@ -11,6 +11,8 @@ std::string Sj(const std::string& utf8);
 // Lines joined with CR LF, each converted to Shift-JIS, then the end mark.
 std::string Library(const std::vector<std::string>& lines);
 
+inline bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
 struct PassResult {
   int exitCode;
   std::string err;  // what the pass wrote to stderr
@@ -40,6 +42,8 @@ class Sandbox {
   std::string Snap(const std::string& file) const { return Read(root_ + "/snap/" + file); }
   // One row of a text snapshot, without its trailing blanks.
   std::string SnapRow(const std::string& name, int row) const;
+  // The value of one `key value` line of NAME.state ("pointer" -> "256 160").
+  std::string SnapState(const std::string& name, const std::string& key) const;
 
  private:
   std::string root_;
