@@ -14,6 +14,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
 #include "tests/fuzz/console_fuzz.cpp"
+#include "tests/fuzz/env_fuzz.cpp"
 #include "tests/fuzz/exec_fuzz.cpp"
 #include "tests/fuzz/library_fuzz.cpp"
 #include "tests/fuzz/pass_fuzz.cpp"
@@ -77,6 +78,7 @@ TEST_F(FuzzReplay, Library) { Replay("library", FuzzLibrary, true); }
 TEST_F(FuzzReplay, Screen) { Replay("screen", FuzzScreen, true); }
 TEST_F(FuzzReplay, Exec) { Replay("exec", FuzzExec, true); }
 TEST_F(FuzzReplay, Pass) { Replay("pass", FuzzPass, true); }
+TEST_F(FuzzReplay, Env) { Replay("env", FuzzEnv, false); }
 TEST_F(FuzzReplay, Console) { Replay("console", FuzzConsole, true); }
 TEST_F(FuzzReplay, Script) { Replay("script", FuzzScript, false); }
 TEST_F(FuzzReplay, Path) { Replay("path", FuzzPath, false); }
