@@ -22,6 +22,7 @@
 #include "tests/fuzz/screen_fuzz.cpp"
 #include "tests/fuzz/script_fuzz.cpp"
 #if __has_include("platform/tty/tty_parse.h")
+#include "tests/fuzz/frame_fuzz.cpp"
 #include "tests/fuzz/tty_fuzz.cpp"
 #define QK_REPLAY_TTY 1
 #endif
@@ -84,6 +85,7 @@ TEST_F(FuzzReplay, Script) { Replay("script", FuzzScript, false); }
 TEST_F(FuzzReplay, Path) { Replay("path", FuzzPath, false); }
 #ifdef QK_REPLAY_TTY
 TEST_F(FuzzReplay, Tty) { Replay("tty", FuzzTty, false); }
+TEST_F(FuzzReplay, Frame) { Replay("frame", FuzzFrame, true); }
 #endif
 #ifdef QK_HAVE_BATCH
 TEST_F(FuzzReplay, Batch) { Replay("batch", FuzzBatch, true); }
