@@ -35,7 +35,6 @@ std::string Script() {
 class Corpus : public ::testing::TestWithParam<corpus::Case> {};
 
 TEST_P(Corpus, StartsShowsEveryPageAndEndsCleanly) {
-  QK_NEEDS_LOADER();
   const corpus::Case& c = GetParam();
   auto p = std::make_unique<Program>();
   Drive d;
@@ -65,7 +64,6 @@ TEST_P(Corpus, StartsShowsEveryPageAndEndsCleanly) {
 // backup, and the pass ends through the rewrite or one of the program's
 // messages.
 TEST_P(Corpus, RewritesKeepTheOldFileAsTheBackup) {
-  QK_NEEDS_LOADER();
   const corpus::Case& c = GetParam();
   auto p = std::make_unique<Program>();
   const struct {
@@ -122,7 +120,6 @@ INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(corpus::Cases()),
 // the batch directory and the current directory, and every refusal is one
 // of the program's messages.
 TEST(CorpusPathLabels, RunAndExportStayInTheirFolders) {
-  QK_NEEDS_LOADER();
   std::string lib;
   for (const auto& c : corpus::Cases())
     if (c.name == "path_labels") lib = c.bytes;

@@ -106,7 +106,6 @@ struct Walk {
 class FaultWalk : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultWalk, EveryDosCallFailsOrStopsWithoutLoss) {
-  QK_NEEDS_LOADER();
   const Scenario& s = GetParam();
   Walk w;
   DosFaults clean{};

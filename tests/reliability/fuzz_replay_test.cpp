@@ -63,7 +63,6 @@ std::vector<std::pair<std::string, std::string>> Inputs(const std::string& targe
 }
 
 void Replay(const std::string& target, const Target& run, bool libraries) {
-  if (libraries && !qk::rel::LoaderReady()) GTEST_SKIP() << "the library loader is not in yet";
   for (const auto& [name, bytes] : Inputs(target, libraries)) {
     SCOPED_TRACE(name);
     run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
