@@ -134,6 +134,11 @@ void FinishRun(Program& p) {
     // time-out item that asks for parameters would come straight back.
     ResetIdle(p);
     p.exec.highestParameter = 0;
+    // The editor's marks belong to the run just dropped: left set, the next
+    // plain item would be written in editor form with the page file added.
+    p.disp.editorMode = false;
+    p.disp.pageFileMode = false;
+    p.pages.pageEdit = false;
     RedrawAfterEmptyPrompt(p);
     return;
   }

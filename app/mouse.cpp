@@ -239,19 +239,20 @@ void RestoreList(Program& p) {
 }
 
 void PointerForRecord(Program& p, int* x, int* y) {
+  // Without a mouse the record keeps the position it came with, whichever
+  // end this is: no reading of the pointer was ever taken.
+  if (!p.ptr.mouseInUse) {
+    *x = RecordField(p, 4) & 0xFFFF;
+    *y = RecordField(p, 8) & 0xFFFF;
+    return;
+  }
   if (p.ptr.useSavedPointer) {
     *x = p.ptr.savedPointerX;
     *y = p.ptr.savedPointerY;
     return;
   }
-  if (p.ptr.mouseInUse) {
-    int b;
-    MouseReadQuiet(p.m, x, y, &b);
-    return;
-  }
-  // Without a mouse the record keeps the position it came with.
-  *x = RecordField(p, 4) & 0xFFFF;
-  *y = RecordField(p, 8) & 0xFFFF;
+  int b;
+  MouseReadQuiet(p.m, x, y, &b);
 }
 
 }  // namespace qk

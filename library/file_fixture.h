@@ -60,7 +60,7 @@ class FileTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  PassResult Run(const std::function<void()>& f) { return RunToEnd(*p_, f); }
+  InProcessEnd Run(const std::function<void()>& f) { return RunToEnd(*p_, f); }
 
   // Start-up steps 9 and 10 on the library named by dosPath.
   void OpenAndLoad(const char* dosPath) {

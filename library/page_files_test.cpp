@@ -99,7 +99,7 @@ TEST(PageFiles, APathTooLongIsNoPageFile) {
   std::memcpy(p->pages.section[1].name, "ABCDEFG", 7);
   EXPECT_FALSE(PageFileName(*p, 1));
   EXPECT_STREQ(p->pages.filePath, "");
-  const test::PassResult r = test::RunToEnd(*p, [&] { PageEdit(*p, 1); });
+  const test::InProcessEnd r = test::RunToEnd(*p, [&] { PageEdit(*p, 1); });
   EXPECT_TRUE(r.Shows(test::Text(kMsgNoPageFile))) << r.message;
   EXPECT_FALSE(p->disp.editorMode);
 }
@@ -124,7 +124,7 @@ TEST(PageFiles, Directory) {
     std::strcpy(p->paths.libPath, c.lib);
     p->paths.libPathLen = static_cast<int>(std::strlen(c.lib));
     if (!c.dir) {
-      const test::PassResult r = test::RunToEnd(*p, [&] { DerivePageDirectory(*p); });
+      const test::InProcessEnd r = test::RunToEnd(*p, [&] { DerivePageDirectory(*p); });
       EXPECT_NE(r.code, -2);
       EXPECT_TRUE(r.Shows("ERROR !!")) << r.message;
       continue;
@@ -160,7 +160,7 @@ TEST(PageFiles, RoomLeft) {
   EXPECT_TRUE(CheckRoom(*p));
   p->lib.fileSize = 56594;
   EXPECT_FALSE(CheckRoom(*p));
-  const test::PassResult r = test::RunToEnd(*p, [&] { PageLoad(*p, 1); });
+  const test::InProcessEnd r = test::RunToEnd(*p, [&] { PageLoad(*p, 1); });
   EXPECT_TRUE(r.Shows(test::Text(kMsgNoRoom))) << r.message;
 }
 

@@ -14,7 +14,7 @@ namespace qk {
 namespace {
 
 using test::LibText;
-using test::PassResult;
+using PassResult = test::InProcessEnd;
 using test::Text;
 
 constexpr char kLib[] = "A:\\MENU.LB";

@@ -139,7 +139,7 @@ TEST(TakePathsFromEnv, AnUnusableBatchDirectoryEndsTheStart) {
   for (const std::string& dir : {"C:\\" + std::string(25, 'd'), std::string("C:\\TMP\r\n\\")}) {
     auto p = NewProgram();
     SetEnv(p->m.dos, {"QKTMP=" + dir});
-    const test::PassResult r = test::RunToEnd(*p, [&] { TakePathsFromEnv(*p); });
+    const test::InProcessEnd r = test::RunToEnd(*p, [&] { TakePathsFromEnv(*p); });
     EXPECT_NE(r.code, -2);
     EXPECT_NE(r.code, 0);
     EXPECT_TRUE(r.Shows("CREATE ERROR !!")) << r.message;
@@ -156,7 +156,7 @@ TEST(TakePathsFromEnv, AnUnusableLibraryValueIsRefusedAtOpen) {
     TakePathsFromEnv(*p);
     EXPECT_TRUE(p->paths.libPathBad);
     EXPECT_STREQ(p->paths.libPath, "_._");
-    const test::PassResult r = test::RunToEnd(*p, [&] { OpenLibrary(*p); });
+    const test::InProcessEnd r = test::RunToEnd(*p, [&] { OpenLibrary(*p); });
     EXPECT_NE(r.code, -2);
     EXPECT_TRUE(r.Shows(test::Text(kMsgNoLibrary))) << r.message;
     EXPECT_EQ(p->lib.handle, 0);

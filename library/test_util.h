@@ -69,15 +69,15 @@ inline std::unique_ptr<Program> NewProgram() {
   return p;
 }
 
-struct PassResult {
+struct InProcessEnd {
   int code;             // exit code; -1 when stuck in key waits, -2 when it did not end
   std::string message;  // the screen at the first key wait
   std::string screen;   // the screen afterwards
   bool Shows(const std::string& text) const { return message.find(text) != std::string::npos; }
 };
 
-inline PassResult RunToEnd(Program& p, const std::function<void()>& f) {
-  PassResult r{-2, {}, {}};
+inline InProcessEnd RunToEnd(Program& p, const std::function<void()>& f) {
+  InProcessEnd r{-2, {}, {}};
   try {
     f();
   } catch (const PassEnd& e) {

@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kBlinkPhaseMs = 500;
 constexpr int kMaxIdleWaitMs = 50;
+// How long a SHIFT change waits for the program to take the keys typed
+// before it.
+constexpr int kShiftHoldMs = 250;
 
 int64_t MonotonicMs() {
   timespec ts;
@@ -126,6 +129,7 @@ void WindowHostStart(WindowHost& h, Machine& m, const WindowModuleApi* api, int6
   h.hostShift = h.latch = false;
   h.presents = 0;
   h.eventsAt = h.eventsCount = 0;
+  h.shiftHeldSinceMs = -1;
   m.host.ctx = &h;
   m.host.poll = WindowPoll;
   m.host.present = WindowPresent;
@@ -187,8 +191,18 @@ void WindowPoll(void* ctx, Machine& m, int idlePolls) {
   // Up to a change of the buttons or of SHIFT: the program reads their
   // state, not their history, so a click that came in one batch with its
   // release must meet a poll of its own or it never happened.
+  // A SHIFT change waits until the program has taken the keys typed before
+  // it, so each key meets the key table of the SHIFT state it was typed
+  // in; a program that takes no keys holds it back only briefly.
   while (h.eventsCount > 0) {
-    const WindowEvent& e = h.events[h.eventsAt++];
+    const WindowEvent& e = h.events[h.eventsAt];
+    if (e.kind == WindowEvent::Shift && m.kb.count > 0) {
+      const int64_t now = h.clockMs();
+      if (h.shiftHeldSinceMs < 0) h.shiftHeldSinceMs = now;
+      if (now - h.shiftHeldSinceMs < kShiftHoldMs) break;
+    }
+    h.shiftHeldSinceMs = -1;
+    ++h.eventsAt;
     --h.eventsCount;
     const int buttons = m.mouse.buttons;
     const bool shift = m.kb.shift;

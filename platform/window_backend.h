@@ -24,6 +24,7 @@ struct WindowHost {
   uint8_t rgb[kScreenRgbBytes];
   WindowEvent events[64];
   int eventsAt, eventsCount;  // events taken from the window, not yet applied
+  int64_t shiftHeldSinceMs;   // a SHIFT change waits for the keys before it (-1: none waits)
   // What the window shows now, to skip frames that would look the same.
   bool shown;
   uint32_t shownText, shownGfx, shownMouse;

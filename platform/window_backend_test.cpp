@@ -247,6 +247,29 @@ TEST_F(WindowHostTest, EachClickAndShiftChangeMeetsAPollOfItsOwn) {
   EXPECT_EQ(fake->waits.size(), 2u);
 }
 
+TEST_F(WindowHostTest, ShiftReleaseWaitsForTheKeyTypedWithIt) {
+  // SHIFT+F1 and the release of SHIFT, all in one batch.
+  fake->queue = {ShiftEv(true), KeyEv(PcKey::F1), ShiftEv(false)};
+  WindowPoll(h.get(), *m, 0);
+  WindowPoll(h.get(), *m, 0);
+  ASSERT_EQ(m->kb.count, 1);
+  EXPECT_EQ(m->kb.buffer[m->kb.head].scan, 0x82);
+  WindowPoll(h.get(), *m, 0);
+  EXPECT_TRUE(m->kb.shift) << "the key is still waiting: SHIFT stays held";
+  Keys();
+  WindowPoll(h.get(), *m, 0);
+  EXPECT_FALSE(m->kb.shift);
+
+  // A program that takes no keys keeps SHIFT held only briefly.
+  fake->queue = {ShiftEv(true), KeyEv(PcKey::F2), ShiftEv(false)};
+  for (int i = 0; i < 3; ++i) WindowPoll(h.get(), *m, 0);
+  EXPECT_TRUE(m->kb.shift);
+  fake->now += 300;
+  WindowPoll(h.get(), *m, 0);
+  EXPECT_FALSE(m->kb.shift);
+  EXPECT_EQ(m->kb.count, 1);
+}
+
 TEST_F(WindowHostTest, PlacingThePointerMovesTheHostPointerOnce) {
   MouseSetPos(*m, 256, 160);
   ASSERT_TRUE(m->mouse.placed);

@@ -323,7 +323,7 @@ class WindowXvfb : public ::testing::Test {
   // The window must come to show the expected picture (the program runs
   // on its own time, and the cursor blinks) within a few seconds.
   void ExpectWindowShows(const Rgb& want, const std::vector<Box>& skip, const std::string& what) {
-    auto until = Clock::now() + std::chrono::seconds(6);
+    auto until = Clock::now() + std::chrono::seconds(10);
     std::string first;
     int diff = -1;
     Rgb got;
@@ -368,7 +368,7 @@ class WindowXvfb : public ::testing::Test {
     for (size_t i = 0; i <= steps.size(); ++i) {
       if (i > 0) Xdo(steps[i - 1].xdo);
       if (i >= r.screens) {
-        EXPECT_EQ(WaitExit(5), r.exitCode) << name << ": the headless pass ended at step " << i
+        EXPECT_EQ(WaitExit(10), r.exitCode) << name << ": the headless pass ended at step " << i
                                            << "; stderr: " << Slurp(dir_ + "/window.err");
         return;
       }

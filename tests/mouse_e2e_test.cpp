@@ -152,5 +152,18 @@ TEST(ContentsView, XferRunsTheEditorWithoutAPrompt) {
   EXPECT_EQ(Body(box), "EDIT %QKLIB% +00004 %1\r\n%QKTMP%QK\r\n");
 }
 
+// Without a mouse the record keeps the position it came with, on this end
+// as on every other.
+TEST(ContentsView, XferWithoutAMouseKeepsThePointerOfTheRecord) {
+  Sandbox box;
+  std::vector<std::string> lines = Items(200);
+  lines.push_back("/EDIT   エディタ");
+  lines.push_back("EDIT %QKLIB% +0");
+  box.Write(box.OnA("MENU.LB"), Library(lines));
+  PassResult r = box.Run("key DOWN\nkey SPACE\nkey XFER\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(box.Read(box.OnA("MENU.LB")).substr(0, 12), "0102014000A0");
+}
+
 }  // namespace
 }  // namespace qk::test

@@ -163,6 +163,27 @@ TEST(RunItem, EditorItemGetsTheSelectedLineNumber) {
   EXPECT_EQ(RunBatchBody(box), "EDIT %QKLIB% +00006 \r\n");
 }
 
+// The editor's hand-off marks belong to the run that set them: once its
+// prompt is left empty, the next item runs as written.
+TEST(RunItem, AnEmptyEditorPromptLeavesTheNextRunPlain) {
+  std::vector<std::string> lines = {"0101000000C8", "*SETUP", "*TOOLS", "/001    一", "ECHO +1"};
+  for (int i = 1; i < 200; ++i) {
+    char label[32];
+    std::snprintf(label, sizeof label, "/%03d    項目", i + 1);
+    lines.push_back(label);
+  }
+  lines.push_back("/EDIT   エディタ");
+  lines.push_back("EDIT %QKLIB% +0 %1");
+  for (const char* entry : {"key XFER\n", "key /\n"}) {
+    Sandbox box;
+    box.Write(box.OnA("MENU.LB"), Library(lines));
+    PassResult r = box.Run(std::string(entry) + "key RETURN\nkey RETURN\n");
+    EXPECT_EQ(r.exitCode, 0) << entry << r.err;
+    EXPECT_EQ(box.Read(box.OnA("QK$.BAT")), "ECHO OFF\r\nCLS\r\nSET QKLIB=A:\\MENU.LB\r\nECHO +1\r\n%QKTMP%QK\r\n")
+        << entry;
+  }
+}
+
 TEST(IdleTimeout, RunsItem247AfterTheConfiguredSeconds) {
   Sandbox box;
   std::vector<std::string> lines = NumberedItems(248);

@@ -82,12 +82,12 @@ echo "== first frame, bytes ($runs rounds, qk_exe / whiptail / dialog in turn)"
 # shellcheck disable=SC2086
 if [ -n "$shm" ]; then
   # shellcheck disable=SC2086
-  "$pty" frames $common --runs "$runs" --variant "qk_exe, C++ runtime linked in=$build/qk_exe_static_runtime" \
+  "$pty" frames $common --runs "$runs" --variant "qk_exe, shared C++ runtime=$build/qk_exe_shared_runtime" \
     --variant "qk_exe, drive A on a RAM disk=$build/qk_exe" --variant-env "qk_exe, drive A on a RAM disk=QKDRIVE_A=$shm/A" |
     tee -a "$log"
 else
   # shellcheck disable=SC2086
-  "$pty" frames $common --runs "$runs" --variant "qk_exe, C++ runtime linked in=$build/qk_exe_static_runtime" |
+  "$pty" frames $common --runs "$runs" --variant "qk_exe, shared C++ runtime=$build/qk_exe_shared_runtime" |
     tee -a "$log"
 fi
 
@@ -147,6 +147,8 @@ cat <<TABLE
 | … whiptail --menu, same items, same run | | $(result whiptail_ms) |
 | … a C++ program that writes one word (spawn floor) | | $(result floor_ms) |
 | … ratio qk_exe / whiptail | ≤ 0.333 | $(result frame_ratio_whiptail) |
+| … the same, time above the floor | | $(result above_floor_ratio) |
+| … the same, CPU of a pass (start to ESC) | | $(result cpu_ratio_whiptail) |
 $(sed -n 's/^RESULT variant //p' "$log")
 | … ratio qk_exe / dialog (same run) | | $(result frame_ratio_dialog) |
 | load + index + full draw, in-process | < 200 µs | $(result draw_us) |

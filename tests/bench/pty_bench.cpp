@@ -50,6 +50,7 @@ struct Session {
   int64_t firstByteNs = 0;
   int64_t lastByteNs = 0;
   std::string out;    // everything the program wrote
+  std::vector<std::pair<size_t, int64_t>> chunks;  // end offset in out, arrival time of each read
   int daState = 0;    // progress through ESC [ [0] c
   bool hungUp = false;
   bool exited = false;
@@ -152,6 +153,7 @@ bool ReadSome(Session& s) {
       s.lastByteNs = NowNs();
       if (s.firstByteNs == 0) s.firstByteNs = s.lastByteNs;
       s.out.append(buf, static_cast<size_t>(n));
+      s.chunks.emplace_back(s.out.size(), s.lastByteNs);
       Scan(s, buf, static_cast<size_t>(n));
       any = true;
       continue;
@@ -207,6 +209,13 @@ int64_t WaitQuiet(Session& s, int firstMs = 10000, int maxMs = 20000, size_t fro
 // After a key: the answer may be nothing at all, so the first byte is
 // waited for a limited time.
 int64_t WaitAnswer(Session& s) { return WaitQuiet(s, 1000); }
+
+// When the byte at `offset` of the output arrived.
+int64_t ArrivalOf(const Session& s, size_t offset) {
+  auto it = std::upper_bound(s.chunks.begin(), s.chunks.end(), offset,
+                             [](size_t off, const std::pair<size_t, int64_t>& c) { return off < c.first; });
+  return it == s.chunks.end() ? 0 : it->second;
+}
 
 // Waits until `marker` appears in the output after `from`; returns its end.
 size_t WaitFor(Session& s, const std::string& marker, size_t from, int maxMs = 10000) {
@@ -459,6 +468,17 @@ void BenchFrames(const Config& c) {
                   Of(res[name].ms).median / Of(res["whiptail"].ms).median);
   }
   if (res.count("floor")) std::printf("RESULT floor_ms %s\n", Fmt(Of(res["floor"].ms), "ms", 2).c_str());
+  if (res.count("floor") && res.count("whiptail")) {
+    // What each program adds to the start of any program, and the CPU each
+    // pass takes: figures less at the mercy of the machine's other work.
+    double floor = Of(res["floor"].ms).median;
+    std::printf("RESULT above_floor_ratio %.3f (%.2f ms against %.2f ms above the floor)\n",
+                (Of(res["qk_exe"].ms).median - floor) / (Of(res["whiptail"].ms).median - floor),
+                Of(res["qk_exe"].ms).median - floor, Of(res["whiptail"].ms).median - floor);
+    std::printf("RESULT cpu_ratio_whiptail %.3f (%.2f ms against %.2f ms)\n",
+                Of(res["qk_exe"].cpuMs).median / Of(res["whiptail"].cpuMs).median, Of(res["qk_exe"].cpuMs).median,
+                Of(res["whiptail"].cpuMs).median);
+  }
   if (res.count("dialog"))
     std::printf("RESULT frame_ratio_dialog %.3f\n", Of(res["qk_exe"].ms).median / Of(res["dialog"].ms).median);
   FrameResult& q = res["qk_exe"];
@@ -474,21 +494,31 @@ void BenchIdle(const Config& c) {
   for (const Program& p : ps) ss.push_back(Spawn(p.name, p.argv));
   for (Session& s : ss) WaitQuiet(s);
   std::vector<int64_t> cpu0;
-  for (Session& s : ss) cpu0.push_back(CpuNs(s.pid));
+  std::vector<long> wake0;
+  std::vector<size_t> bytes0;
+  for (Session& s : ss) {
+    cpu0.push_back(CpuNs(s.pid));
+    wake0.push_back(StatusKb(s.pid, "voluntary_ctxt_switches:"));
+    bytes0.push_back(s.out.size());
+  }
   int64_t t0 = NowNs();
   std::vector<Session*> all;
   for (Session& s : ss) all.push_back(&s);
   while (NowNs() - t0 < int64_t{c.idleSeconds} * 1000000000) PumpAll(all, 200);
   int64_t t1 = NowNs();
-  std::printf("\n## Idle for %d s (the clock running)\n\n| program | CPU | peak RSS (VmHWM) |\n|---|---|---|\n",
+  std::printf("\n## Idle for %d s (the clock running)\n\n"
+              "| program | CPU | wake-ups | bytes sent | peak RSS (VmHWM) |\n|---|---|---|---|---|\n",
               c.idleSeconds);
+  double secs = static_cast<double>(t1 - t0) / 1e9;
   for (size_t i = 0; i < ss.size(); ++i) {
     double pct = 100.0 * static_cast<double>(CpuNs(ss[i].pid) - cpu0[i]) / static_cast<double>(t1 - t0);
     long hwm = StatusKb(ss[i].pid, "VmHWM:");
-    std::printf("| %s | %.3f %% of a core | %ld KB |\n", ss[i].name.c_str(), pct, hwm);
+    double wakes = static_cast<double>(StatusKb(ss[i].pid, "voluntary_ctxt_switches:") - wake0[i]) / secs;
+    double bytes = static_cast<double>(ss[i].out.size() - bytes0[i]) / secs;
+    std::printf("| %s | %.3f %% of a core | %.1f /s | %.0f B/s | %ld KB |\n", ss[i].name.c_str(), pct, wakes, bytes,
+                hwm);
     if (i == 0) std::printf("RESULT idle_cpu_pct %.3f\nRESULT peak_rss_kb %ld\n", pct, hwm);
   }
-  // The bytes the idle menu sent: the clock, once a second.
   for (Session& s : ss) Quit(s);
 }
 
@@ -503,7 +533,7 @@ void BenchCycle(const Config& c) {
     return;
   }
   WaitQuiet(s, 10000, 20000, up);
-  std::vector<double> ms;
+  std::vector<double> ms, gone, started;
   for (int i = 0; i < c.cycles; ++i) {
     size_t from = s.out.size();
     int64_t t0 = NowNs();
@@ -516,10 +546,15 @@ void BenchCycle(const Config& c) {
     }
     int64_t last = WaitQuiet(s, 10000, 20000, back);
     ms.push_back(static_cast<double>(last - t0) / 1e6);
+    gone.push_back(static_cast<double>(ArrivalOf(s, left - 1) - t0) / 1e6);
+    started.push_back(static_cast<double>(ArrivalOf(s, back - 1) - t0) / 1e6);
   }
   Quit(s);
-  std::printf("\n## RETURN to the menu back, through qk (%zu cycles)\n\nRESULT cycle_ms %s\n", ms.size(),
-              Fmt(Of(ms), "ms", 2).c_str());
+  std::printf("\n## RETURN to the menu back, through qk (%zu cycles)\n\n", ms.size());
+  std::printf("| from RETURN to | time |\n|---|---|\n| the menu left the screen | %s |\n"
+              "| the next pass's first byte | %s |\n| its first frame complete | %s |\n",
+              Fmt(Of(gone), "ms", 2).c_str(), Fmt(Of(started), "ms", 2).c_str(), Fmt(Of(ms), "ms", 2).c_str());
+  std::printf("RESULT cycle_ms %s\n", Fmt(Of(ms), "ms", 2).c_str());
 }
 
 // Heap allocations after the first frame, counted by the preloaded shim
@@ -535,8 +570,9 @@ void BenchAlloc(const Config& c) {
   Session s = Spawn("qk_exe", {c.qkExe}, {"LD_PRELOAD=" + c.shim, "QK_ALLOC_COUNTER=" + c.counterFile});
   WaitQuiet(s);
   uint64_t a0 = counter[0], b0 = counter[1];
+  int keys = 0;
   auto key = [&](const char* k, int times) {
-    for (int i = 0; i < times; ++i) {
+    for (int i = 0; i < times; ++i, ++keys) {
       Send(s, k);
       WaitAnswer(s);
     }
@@ -556,8 +592,8 @@ void BenchAlloc(const Config& c) {
   Quit(s);
   std::printf("\n## Heap allocations (malloc and relatives, whole process)\n\n");
   std::printf("start-up to the first frame: %llu allocations\n", static_cast<unsigned long long>(startup));
-  std::printf("RESULT loop_allocations %llu (%llu bytes) over 55 keys and 3 s idle\n",
-              static_cast<unsigned long long>(a1 - a0), static_cast<unsigned long long>(b1 - b0));
+  std::printf("RESULT loop_allocations %llu (%llu bytes) over %d keys and 3 s idle\n",
+              static_cast<unsigned long long>(a1 - a0), static_cast<unsigned long long>(b1 - b0), keys);
   munmap(const_cast<uint64_t*>(counter), 4096);
 }
 

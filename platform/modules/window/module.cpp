@@ -150,6 +150,9 @@ bool Open(const WindowOpenArgs* a, const char** failure) {
     return false;
   }
   SDL_SetWindowMinimumSize(s.win, kW, kH);
+  // Each pass opens a new window: it asks for the keyboard, as the one
+  // before had it.
+  SDL_RaiseWindow(s.win);
   if (SDL_GetWindowSurface(s.win) == nullptr) {
     *failure = Fail("cannot draw in the window");
     Release();
