@@ -2,6 +2,9 @@
 
 #include "exec/exec_fixture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace qk::test {
 namespace {
 
@@ -21,6 +24,41 @@ TEST_F(ExecTest, LauncherStartAndParameterForms) {
   ASSERT_TRUE(WriteLauncher(*p, nullptr, 0));
   EXPECT_EQ(Slurp(Host("TMP/QK.BAT")), kStartForm);
   EXPECT_EQ(p->life.handles[kLauncher], 0);
+}
+
+// A launcher that already holds the bytes is not written again (its time
+// stays); one that differs in any byte, or has more, is.
+TEST_F(ExecTest, LauncherIsRewrittenOnlyWhenItDiffers) {
+  auto stamp = [&] {
+    struct stat st {};
+    stat(Host("TMP/QK.BAT").c_str(), &st);
+    return st.st_mtim.tv_sec;
+  };
+  auto age = [&] {
+    timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, Host("TMP/QK.BAT").c_str(), old, 0);
+  };
+  ASSERT_TRUE(WriteLauncher(*p, nullptr, 0));
+  age();
+  ASSERT_TRUE(WriteLauncher(*p, nullptr, 0));
+  EXPECT_EQ(stamp(), 1000000000);
+  EXPECT_EQ(Slurp(Host("TMP/QK.BAT")), kStartForm);
+
+  const std::string typed = "A:\\DOC";
+  const std::string want = "ECHO OFF\r\nCLS\r\nQK_EXE %1\r\n%QKTMP%QK$ " + typed + "\r\n";
+  std::string fixedPartChanged = want, paramChanged = want;
+  fixedPartChanged[5] = 'X';
+  paramChanged[want.size() - 3] = 'X';
+  const std::string cases[] = {want + "x",       want + "DIR\r\n", want.substr(0, want.size() - 1),
+                               fixedPartChanged, paramChanged,      ""};
+  for (const auto& before : cases) {
+    std::ofstream(Host("TMP/QK.BAT"), std::ios::binary) << before;
+    ASSERT_TRUE(WriteLauncher(*p, reinterpret_cast<const uint8_t*>(typed.data()), static_cast<int>(typed.size())));
+    EXPECT_EQ(Slurp(Host("TMP/QK.BAT")), want) << before;
+  }
+  age();
+  ASSERT_TRUE(WriteLauncher(*p, reinterpret_cast<const uint8_t*>(typed.data()), static_cast<int>(typed.size())));
+  EXPECT_EQ(stamp(), 1000000000);
 }
 
 TEST_F(ExecTest, LauncherFailuresAreReported) {

@@ -7,7 +7,7 @@
 # stops that target with its input saved under build-fuzz/findings/TARGET/;
 # the exit status is then 1.
 #   tools/fuzz.sh [SECONDS] [TARGET...]     (targets: library screen exec
-#   pass console script path tty batch)
+#   pass env console script path tty frame batch)
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 secs=${1:-600}
@@ -18,7 +18,7 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$out" -DQK_FUZZ=ON -DQK_SANITIZE=ON -D
 cmake --build "$out" -j "$(nproc)" >/dev/null
 targets=$*
 if [ -z "$targets" ]; then
-  for t in library screen exec pass console script path tty batch; do
+  for t in library screen exec pass env console script path tty frame batch; do
     [ -x "$out/tests/fuzz/fuzz_$t" ] && targets="$targets $t"
   done
 fi

@@ -19,7 +19,6 @@ bool HasRecordLine(const std::string& lib) {
 }
 
 TEST(CorpusExe, EveryFileStartsAndEndsCleanlyInTheRealProgram) {
-  QK_NEEDS_LOADER();
   std::string script;
   for (int f = 1; f <= 10; ++f) script += "key F" + std::to_string(f) + "\n";
   script += "key F1\nsnap menu\n";

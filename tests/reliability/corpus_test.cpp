@@ -35,7 +35,6 @@ std::string Script() {
 class Corpus : public ::testing::TestWithParam<corpus::Case> {};
 
 TEST_P(Corpus, StartsShowsEveryPageAndEndsCleanly) {
-  QK_NEEDS_LOADER();
   const corpus::Case& c = GetParam();
   auto p = std::make_unique<Program>();
   Drive d;
@@ -61,6 +60,58 @@ TEST_P(Corpus, StartsShowsEveryPageAndEndsCleanly) {
   EXPECT_EQ(Tree(d.tree.root), want);
 }
 
+// The three rewrites over each file: the old file survives whole as the
+// backup, and the pass ends through the rewrite or one of the program's
+// messages.
+TEST_P(Corpus, RewritesKeepTheOldFileAsTheBackup) {
+  const corpus::Case& c = GetParam();
+  auto p = std::make_unique<Program>();
+  const struct {
+    const char* name;
+    const char* script;
+  } rewrites[] = {
+      {"customise", "key BS\nkey KP1\nkey DOWN\nkey RIGHT\nkey KP2\nkey DOWN\nkey KP=\nkey RETURN\n"},
+      {"renumber", "key CLR\n"},
+      {"page load", "shift down\nkey /\nshift up\n"},
+  };
+  for (const auto& r : rewrites) {
+    SCOPED_TRACE(r.name);
+    Drive d;
+    WriteBytes(d.On("MENU.LB"), c.bytes);
+    // The page file of the first page's section under every name the
+    // corpus gives it.
+    for (const char* name : {"TOOLS.LB", "P3.LB", "PG0001.LB", "SIZED.LB"})
+      WriteBytes(d.On(name), Lib({"*TOOLS", "/001    loaded", "ECHO loaded"}));
+    PassSetup s;
+    s.env = d.Env();
+    s.cwd = d.cwd;
+    s.script = std::string(r.script) + "key ESC\nkey ESC\nkey ESC\n";
+    Outcome o = RunInProcess(*p, s);
+    EXPECT_TRUE(o.code == 0 || o.code == 1) << o.last;
+    if (c.name == "base") {
+      EXPECT_EQ(o.code, 0) << "the well-formed library is rewritten\n" << o.last;
+    }
+    EXPECT_FALSE(o.scriptEnded) << o.last;
+    EXPECT_EQ(o.unnamedErrors, 0) << o.screens.back();
+    if (o.code == 0) {
+      EXPECT_EQ(ReadBytes(d.On("MENU.BAK")), c.bytes) << "the backup is not the old file";
+      EXPECT_TRUE(Exists(d.On("MENU.LB")));
+      // The restarted menu takes the rewritten file.
+      PassSetup next = s;
+      next.script = "key ESC\n";
+      Outcome again = RunInProcess(*p, next);
+      EXPECT_EQ(again.code, 1) << again.last;
+      EXPECT_EQ(again.errorScreens, 0) << again.screens.back();
+    } else if (!Exists(d.On("MENU.BAK"))) {
+      std::string now = ReadBytes(d.On("MENU.LB"));
+      ASSERT_EQ(now.size(), c.bytes.size());
+      if (HasRecordLine(c.bytes)) {
+        EXPECT_EQ(now.substr(12), c.bytes.substr(12));
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(corpus::Cases()),
                          [](const ::testing::TestParamInfo<corpus::Case>& i) { return i.param.name; });
 
@@ -69,7 +120,6 @@ INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(corpus::Cases()),
 // the batch directory and the current directory, and every refusal is one
 // of the program's messages.
 TEST(CorpusPathLabels, RunAndExportStayInTheirFolders) {
-  QK_NEEDS_LOADER();
   std::string lib;
   for (const auto& c : corpus::Cases())
     if (c.name == "path_labels") lib = c.bytes;

@@ -106,7 +106,6 @@ struct Walk {
 class FaultWalk : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultWalk, EveryDosCallFailsOrStopsWithoutLoss) {
-  QK_NEEDS_LOADER();
   const Scenario& s = GetParam();
   Walk w;
   DosFaults clean{};
@@ -142,6 +141,21 @@ TEST_P(FaultWalk, EveryDosCallFailsOrStopsWithoutLoss) {
           EXPECT_TRUE(o.code == 0 || o.code == 1) << "exit code " << o.code << "\n" << o.last;
           if (o.code == 1 && s.cleanCode == 0) {
             EXPECT_GT(o.errorScreens, 0) << "an end without a message";
+          }
+          // A run that ends with code 0 has its run batch whole in place:
+          // a failed write is no success.
+          const std::string name = s.name;
+          if (o.code == 0 && (name == "run" || name == "run_with_parameter" || name == "editor" || name == "page_edit")) {
+            std::string batch = ReadBytes(d.On("TMP/QK$.BAT"));
+            EXPECT_GE(batch.size(), 11u);
+            EXPECT_EQ(batch.substr(batch.size() < 11 ? 0 : batch.size() - 11), "%QKTMP%QK\r\n") << batch;
+          }
+          // An end with code 1 leaves the end variant, so the loop stops
+          // rather than running what a failed pass half wrote.
+          if (o.code == 1) {
+            EXPECT_TRUE(Exists(d.On("TMP/QK$.BAT")));
+            EXPECT_EQ(ReadBytes(d.On("TMP/QK$.BAT")).find("%QKTMP%QK"), std::string::npos)
+                << ReadBytes(d.On("TMP/QK$.BAT"));
           }
         }
         EXPECT_FALSE(o.scriptEnded) << "the pass was still waiting\n" << o.last;

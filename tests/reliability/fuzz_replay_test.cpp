@@ -14,6 +14,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
 #include "tests/fuzz/console_fuzz.cpp"
+#include "tests/fuzz/env_fuzz.cpp"
 #include "tests/fuzz/exec_fuzz.cpp"
 #include "tests/fuzz/library_fuzz.cpp"
 #include "tests/fuzz/pass_fuzz.cpp"
@@ -21,6 +22,7 @@
 #include "tests/fuzz/screen_fuzz.cpp"
 #include "tests/fuzz/script_fuzz.cpp"
 #if __has_include("platform/tty/tty_parse.h")
+#include "tests/fuzz/frame_fuzz.cpp"
 #include "tests/fuzz/tty_fuzz.cpp"
 #define QK_REPLAY_TTY 1
 #endif
@@ -61,7 +63,6 @@ std::vector<std::pair<std::string, std::string>> Inputs(const std::string& targe
 }
 
 void Replay(const std::string& target, const Target& run, bool libraries) {
-  if (libraries && !qk::rel::LoaderReady()) GTEST_SKIP() << "the library loader is not in yet";
   for (const auto& [name, bytes] : Inputs(target, libraries)) {
     SCOPED_TRACE(name);
     run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -77,11 +78,13 @@ TEST_F(FuzzReplay, Library) { Replay("library", FuzzLibrary, true); }
 TEST_F(FuzzReplay, Screen) { Replay("screen", FuzzScreen, true); }
 TEST_F(FuzzReplay, Exec) { Replay("exec", FuzzExec, true); }
 TEST_F(FuzzReplay, Pass) { Replay("pass", FuzzPass, true); }
+TEST_F(FuzzReplay, Env) { Replay("env", FuzzEnv, false); }
 TEST_F(FuzzReplay, Console) { Replay("console", FuzzConsole, true); }
 TEST_F(FuzzReplay, Script) { Replay("script", FuzzScript, false); }
 TEST_F(FuzzReplay, Path) { Replay("path", FuzzPath, false); }
 #ifdef QK_REPLAY_TTY
 TEST_F(FuzzReplay, Tty) { Replay("tty", FuzzTty, false); }
+TEST_F(FuzzReplay, Frame) { Replay("frame", FuzzFrame, true); }
 #endif
 #ifdef QK_HAVE_BATCH
 TEST_F(FuzzReplay, Batch) { Replay("batch", FuzzBatch, true); }

@@ -56,7 +56,6 @@ struct Case {
 };
 
 TEST(HeadlessStuckKey, AKeyDuringAPointerLoopDoesNotStopTheScript) {
-  QK_NEEDS_LOADER();
   const Case cases[] = {
       // Pressed on row 3 while row 2 is selected: the selection follows the
       // pointer until the button is let go.

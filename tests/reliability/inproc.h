@@ -20,7 +20,6 @@
 
 #include "app/messages.h"
 #include "app/program.h"
-#include "library/loader.h"
 #include "platform/headless/script.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
@@ -300,23 +299,6 @@ inline Outcome RunInProcess(Program& p, const PassSetup& s) {
   DosInit(p.m, 0, nullptr, envp.data());
   return o;
 }
-
-// Whether the library loader is in: while it is not, a pass has no menu to
-// drive and these tests have nothing to say.
-inline bool LoaderReady() {
-  static const bool ready = [] {
-    auto p = std::make_unique<Program>();
-    ProgramReset(*p);
-    const char lib[] = "010100000000\r\n/001    x\r\n\x1a";
-    LoadLibraryBytes(*p, reinterpret_cast<const uint8_t*>(lib), sizeof lib - 1);
-    IndexLibrary(*p);
-    return p->lib.items[0].line == 2;
-  }();
-  return ready;
-}
-
-#define QK_NEEDS_LOADER() \
-  if (!::qk::rel::LoaderReady()) GTEST_SKIP() << "the library loader is not in yet"
 
 // A drive A with the usual layout (A:\MENU.LB, batch directory A:\TMP\)
 // and a current directory, both inside one temporary tree, so that
