@@ -96,6 +96,28 @@ TEST_F(ContentsTest, EmptyBodyAndTheLastItem) {
   EXPECT_EQ(Row(0), "");
 }
 
+// A title line with nothing before its CR still leaves the empty line
+// under it, so the body starts on row 2 as under any title; so does an
+// empty first body line.
+TEST_F(ContentsTest, AnEmptyTitleLineKeepsTheBodyOnRowTwo) {
+  struct Case { std::string item; int n; std::string row2, row3; } cases[] = {
+      {"/\r\nX\r\nY\r\n", 3, "X", "Y"},
+      {"/  \t\r\nX\r\n", 2, "X", ""},
+      {"/\r\n\r\nY\r\n", 3, "", "Y"},
+  };
+  for (const auto& c : cases) {
+    UseLibrary(kRecord + c.item + "/002 U\r\n\x1a");
+    int n = 0;
+    EXPECT_EQ(ListCountingPauses(0, false, &n), 0) << c.item;
+    EXPECT_EQ(n, c.n) << c.item;
+    EXPECT_EQ(Row(0), "") << c.item;
+    EXPECT_EQ(Row(1), "") << c.item;
+    EXPECT_EQ(Row(2), c.row2) << c.item;
+    EXPECT_EQ(Row(3), c.row3) << c.item;
+    EXPECT_EQ(p->m.con.row, n + 1) << c.item;
+  }
+}
+
 TEST_F(ContentsTest, TabsInTheTitleShowAsBlanksAndPassInTheBody) {
   UseLibrary(kRecord + "/\t001\tA\tB\r\nX\tY\r\n\x1a");
   ListItem(*p, 0, false);
