@@ -148,6 +148,35 @@ TEST_F(LibraryFiles, CommandLineFormsAndTheEmptiedRunBatch) {
   }
 }
 
+// Only the second and third bytes of the tail decide the form and the
+// selector; blanks before the argument are not skipped.
+TEST_F(LibraryFiles, SelectorAtItsFixedPlace) {
+  struct Case {
+    std::string tail;
+    const char* lib;
+  };
+  const Case cases[] = {
+      {"", "A:\\MENU.LB"},              // no argument: QKLIB stays
+      {"   ", "A:\\MENU.LB"},           // blanks only
+      {" b", "A:\\OTHER.LB"},           // lower case selects QK_B
+      {" bc:\\x.lb", "A:\\OTHER.LB"},  // no colon in the third place: the rest is ignored
+      {"  b", "_._"},                   // the blank in the second place is the selector
+      {"  b:\\x.lb", "_._"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("[" + c.tail + "]");
+    Reset({"QKLIB=a:\\menu.lb", "QK_B=a:\\other.lb", "QKTMP=A:\\"});
+    Dos& d = p_->m.dos;
+    d.tail[0] = static_cast<uint8_t>(c.tail.size());
+    std::memcpy(d.tail + 1, c.tail.data(), c.tail.size());
+    d.tail[1 + c.tail.size()] = '\r';
+    PassResult r = Run([&] { ApplyCommandLine(*p_); });
+    EXPECT_EQ(r.code, -2) << r.message;
+    EXPECT_STREQ(p_->paths.libPath, c.lib);
+    EXPECT_NE(p_->life.handles[kRunBatchStart], 0);  // forms 1 and 2 empty the run batch
+  }
+}
+
 TEST_F(LibraryFiles, RunBatchThatCannotBeCreated) {
   Reset({"QKLIB=A:\\MENU.LB", "QKTMP=A:\\NOWHERE\\"});
   Put("MENU.LB", Sample());
