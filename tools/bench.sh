@@ -15,7 +15,8 @@
 # Environment: BENCH_RUNS (first-frame rounds, 21), BENCH_CYCLES (RETURN
 # cycles, 21), BENCH_IDLE_SECONDS (60), BENCH_PASS_ROUNDS (7) and
 # BENCH_PASSES (300) for the batch processor, BENCH_QUIET_MS (30: output
-# quiet this long ends a frame).
+# quiet this long ends a frame), BENCH_DIR (where drive A is made; the
+# default is build-release/, on the disk a user's files are on).
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-release"
@@ -79,7 +80,6 @@ pty="$bench/qk_bench_pty"
 common="--qk-exe $build/qk_exe --qk $build/qk --items $tmp/A/items.txt --quiet-ms $quiet"
 
 echo "== first frame, bytes ($runs rounds, qk_exe / whiptail / dialog in turn)"
-# shellcheck disable=SC2086
 if [ -n "$shm" ]; then
   # shellcheck disable=SC2086
   "$pty" frames $common --runs "$runs" --variant "qk_exe, shared C++ runtime=$build/qk_exe_shared_runtime" \
