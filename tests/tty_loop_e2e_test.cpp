@@ -204,7 +204,11 @@ TEST_F(TtyLoop, ItemsRunAndTheMenuComesBackUntilEscape) {
   EXPECT_FALSE(SleepRunning());
   Keys("Space");
 
+  // Ctrl+C on the menu itself ends nothing: the next key still moves.
   ASSERT_TRUE(MenuWithSelection(5)) << Capture();
+  Keys("C-c");
+  Keys("Up");
+  ASSERT_TRUE(MenuWithSelection(4)) << Capture();
   Keys("Escape");
   ASSERT_TRUE(Until([&] { return !Slurp(dir_ + "/after").empty(); })) << Capture();
   EXPECT_EQ(Slurp(dir_ + "/code"), "0\n");
