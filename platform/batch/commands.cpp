@@ -1,6 +1,7 @@
 // One batch line at a time: the built-in commands of COMMAND.COM that batch
 // files need, transfers to other batch files, QK_EXE, and the host shell for
 // everything else.
+#include <cctype>
 #include <strings.h>
 #include <termios.h>
 #include <unistd.h>
@@ -316,7 +317,11 @@ bool Redirects(const BatchLine& line, size_t from) {
 void Command(BatchState& st, BatchLine& line, size_t i, bool call) {
   size_t rest = 0;
   Builtin b = Match(line, i, &rest);
-  if (b == Builtin::Echo && Redirects(line, rest)) b = Builtin::None;
+  if (b == Builtin::Echo && Redirects(line, rest)) {
+    // The shell's own echo takes the line; its name is lower case there.
+    for (size_t k = i; k < rest; ++k) line.bytes[k] = static_cast<uint8_t>(tolower(line.bytes[k]));
+    b = Builtin::None;
+  }
   switch (b) {
     case Builtin::Echo: Echo(st, line, rest); return;
     case Builtin::Set: Set(st, line, rest); return;

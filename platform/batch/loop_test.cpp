@@ -182,7 +182,7 @@ TEST_F(Loop, TheMenuComesBackAfterEachItemAndTakesParameters) {
   env["QKDISPLAY"] = "headless";
   env.erase("QK_EXE_OVERRIDE");
   Bat("MENU.LB",
-      "0101014000C8\n*P0\n*P1\n/001    write\necho hello > A:\\OUT.TXT\n"
+      "0101014000C8\n*P0\n*P1\n/001    write\nECHO hello > A:\\OUT.TXT\n"
       "/002    arg\necho %1 > A:\\ARG.TXT\nnosuchcommand-qk\n");
   WriteAll(drive + "/MENU.LB", ReadAll(drive + "/MENU.LB") + "\x1a");
   // Three passes: run item 1, run item 2 with a typed parameter (its second
