@@ -23,6 +23,17 @@ void WriteChecked(Program& p, const uint8_t* b, uint32_t n) {
   if (w < 0 || static_cast<uint32_t>(w) != n) RewriteFail(p, Msg(kMsgWriteError));
 }
 
+// The new content is written under this name (the backup's with "$$$" for
+// "BAK") and put under the library's name only once it is whole: a pass
+// stopped half way then leaves no partial library that the next start would
+// load as the library, and whose rewrite would replace the one good copy,
+// the backup, with it.
+void NewFilePath(const Program& p, char* out) {
+  std::memcpy(out, p.paths.backupPath, kPathBuf);
+  const size_t n = strnlen(out, kPathBuf);  // ends in ".BAK"
+  std::memcpy(out + n - 3, "$$$", 3);
+}
+
 uint32_t Limit(const Program& p) {
   const uint32_t end = p.lib.loadedEnd;
   return end < static_cast<uint32_t>(kImageSize) ? end : static_cast<uint32_t>(kImageSize);
@@ -65,7 +76,9 @@ bool BackupName(const char* libPath, char* out) {
   if (h != 0) {
     DosClose(p.m, h);
     h = 0;
-    DosDelete(p.m, p.paths.libPath);
+    char newPath[kPathBuf];
+    NewFilePath(p, newPath);
+    DosDelete(p.m, newPath);
   }
   ErrorExit(p, msg);
 }
@@ -76,7 +89,10 @@ void RewriteBegin(Program& p) {
   // Creating the library anew empties it: that may happen only once the old
   // content is safe under the backup name.
   if (!DosRename(p.m, p.paths.libPath, p.paths.backupPath)) ErrorExit(p, Msg(kMsgRenameError));
-  const uint16_t h = DosCreate(p.m, p.paths.libPath, 0);
+  char newPath[kPathBuf];
+  NewFilePath(p, newPath);
+  DosDelete(p.m, newPath);  // left by a pass that was stopped
+  const uint16_t h = DosCreate(p.m, newPath, 0);
   if (h == 0) ErrorExit(p, Msg(kMsgCreateError));
   p.life.handles[kNewLibrary] = h;
 }
@@ -118,6 +134,9 @@ void RewriteWriteImage(Program& p) {
     if (!DosSeek(p.m, h, 0, 0, &at)) RewriteFail(p, Msg(kMsgWriteError));
     WriteChecked(p, rec, kRecordLen);
   }
+  char newPath[kPathBuf];
+  NewFilePath(p, newPath);
+  if (!DosRename(p.m, newPath, p.paths.libPath)) RewriteFail(p, Msg(kMsgRenameError));
   WriteRestartBatch(p);
   ConsoleText(p, "\x1b[>5h");
   ConsoleText(p, "\x1b[>1h");

@@ -183,6 +183,14 @@ inline std::vector<Case> Cases() {
   c.push_back({"tabs_and_wide_spaces", Replace(base, "    Item", "\t\x81\x40 \tItem")});
   c.push_back({"label_only", Replace(base, "/002    Item number 2", "/")});
   c.push_back({"percent_tail", Replace(base, "ECHO 9 %1", "ECHO %9%%%")});
+  // Bodies longer than a screen, with lines that wrap on the console.
+  {
+    std::string body1, body2;
+    for (int i = 0; i < 60; ++i) body1 += "ECHO line " + std::to_string(i) + kCrLf;
+    for (int i = 0; i < 45; ++i) body2 += "ECHO " + std::string(120, static_cast<char>('a' + i % 26)) + kCrLf;
+    std::string s = Replace(base, "ECHO 1 %1\r\n", body1);
+    c.push_back({"long_bodies", Replace(s, "ECHO 2 %1\r\n", body2)});
+  }
   return c;
 }
 

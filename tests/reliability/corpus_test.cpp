@@ -112,6 +112,47 @@ TEST_P(Corpus, RewritesKeepTheOldFileAsTheBackup) {
   }
 }
 
+// Pass after pass over the same file, as the launcher loop makes them:
+// runs, page changes, views and quits in turn never change a byte of the
+// library beyond its record, and the record stays one the next pass reads.
+TEST_P(Corpus, ManyPassesLeaveTheLibraryAsItWas) {
+  const corpus::Case& c = GetParam();
+  auto p = std::make_unique<Program>();
+  Drive d;
+  WriteBytes(d.On("MENU.LB"), c.bytes);
+  const char* scripts[] = {
+      "key F3\nkey DOWN\nkey DOWN\nkey RETURN\ntype x\nkey RETURN\n",
+      "key RIGHT\nkey UP\nkey ESC\n",
+      "key SPACE\nkey SPACE\nkey RETURN\nkey RETURN\nkey ESC\n",
+      "key F10\nkey DOWN 19\nkey DOWN\nkey ESC\n",
+      "key LEFT\nkey RETURN\ntype a b\nkey RETURN\n",
+  };
+  for (int pass = 0; pass < 20; ++pass) {
+    SCOPED_TRACE("pass " + std::to_string(pass));
+    PassSetup s;
+    s.env = d.Env();
+    s.cwd = d.cwd;
+    s.script = std::string(scripts[pass % 5]) + "key ESC\nkey ESC\nkey ESC\n";
+    Outcome o = RunInProcess(*p, s);
+    EXPECT_TRUE(o.code == 0 || o.code == 1) << o.last;
+    EXPECT_FALSE(o.scriptEnded) << o.last;
+    EXPECT_EQ(o.unnamedErrors, 0) << o.screens.back();
+    std::string now = ReadBytes(d.On("MENU.LB"));
+    ASSERT_EQ(now.size(), c.bytes.size());
+    if (!HasRecordLine(c.bytes)) {
+      ASSERT_EQ(now, c.bytes);
+      continue;
+    }
+    ASSERT_EQ(now.substr(12), c.bytes.substr(12));
+    for (int i = 0; i < 12; ++i) {
+      char b = now[static_cast<size_t>(i)];
+      EXPECT_TRUE((b >= '0' && b <= '9') || (i >= 4 && b >= 'A' && b <= 'F')) << "record " << now.substr(0, 12);
+    }
+  }
+  std::vector<std::string> want = {"a/", "a/MENU.LB", "a/TMP/", "a/TMP/QK$.BAT", "a/TMP/QK.BAT", "cwd/"};
+  EXPECT_EQ(Tree(d.tree.root), want) << "a temporary file left behind";
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(corpus::Cases()),
                          [](const ::testing::TestParamInfo<corpus::Case>& i) { return i.param.name; });
 

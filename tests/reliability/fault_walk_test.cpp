@@ -180,3 +180,49 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, FaultWalk, ::testing::ValuesIn(kScenarios),
 
 }  // namespace
 }  // namespace qk::rel
+
+namespace qk::rel {
+namespace {
+
+// A process stopped while a rewrite writes the new file leaves a library
+// that is only partly written; the rewrite of the next pass must not then
+// replace the one good copy, the backup, with it.
+TEST(FaultWalkTwoPasses, AStopInARewriteNeverCostsTheLastGoodCopy) {
+  Walk w;
+  const Scenario& renumber = kScenarios[2];
+  uint32_t writes = 0, creates = 0;
+  {
+    Drive d;
+    Outcome o = w.Pass(d, renumber, DosFaults{});
+    ASSERT_EQ(o.code, 0) << o.last;
+    w.expected = ReadBytes(d.On("MENU.LB"));
+    writes = w.p->m.dos.faults.calls[static_cast<int>(DosOp::Write)];
+    creates = w.p->m.dos.faults.calls[static_cast<int>(DosOp::Create)];
+  }
+  for (DosOp op : {DosOp::Write, DosOp::Create, DosOp::Rename, DosOp::Seek, DosOp::Close}) {
+    uint32_t n = op == DosOp::Write ? writes : op == DosOp::Create ? creates : 4;
+    for (uint32_t at = 1; at <= n; ++at) {
+      SCOPED_TRACE(std::string(OpName(static_cast<int>(op))) + " call " + std::to_string(at) + " stops");
+      Drive d;
+      DosFaults f{};
+      f.op = op;
+      f.at = at;
+      f.stop = true;
+      Outcome first = w.Pass(d, renumber, f);
+      if (first.code != 137) continue;  // the pass made fewer such calls
+      // The loop starts again on whatever is there, and the user renumbers.
+      PassSetup again;
+      again.env = d.Env();
+      again.cwd = d.cwd;
+      again.script = std::string(renumber.script) + kTail;
+      Outcome second = RunInProcess(*w.p, again);
+      EXPECT_TRUE(second.code == 0 || second.code == 1) << second.last;
+      EXPECT_EQ(second.unnamedErrors, 0) << second.screens.back();
+      EXPECT_TRUE(w.ContentKept(d)) << "neither the library nor its backup holds the content";
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qk::rel

@@ -16,6 +16,7 @@
 #include "tests/fuzz/console_fuzz.cpp"
 #include "tests/fuzz/env_fuzz.cpp"
 #include "tests/fuzz/exec_fuzz.cpp"
+#include "tests/fuzz/faultpass_fuzz.cpp"
 #include "tests/fuzz/library_fuzz.cpp"
 #include "tests/fuzz/pass_fuzz.cpp"
 #include "tests/fuzz/path_fuzz.cpp"
@@ -78,6 +79,7 @@ TEST_F(FuzzReplay, Library) { Replay("library", FuzzLibrary, true); }
 TEST_F(FuzzReplay, Screen) { Replay("screen", FuzzScreen, true); }
 TEST_F(FuzzReplay, Exec) { Replay("exec", FuzzExec, true); }
 TEST_F(FuzzReplay, Pass) { Replay("pass", FuzzPass, true); }
+TEST_F(FuzzReplay, FaultPass) { Replay("faultpass", FuzzFaultPass, true); }
 TEST_F(FuzzReplay, Env) { Replay("env", FuzzEnv, false); }
 TEST_F(FuzzReplay, Console) { Replay("console", FuzzConsole, true); }
 TEST_F(FuzzReplay, Script) { Replay("script", FuzzScript, false); }
