@@ -270,6 +270,7 @@ TEST_F(LibraryFiles, RewriteOfDifferentLibraries) {
   const Case cases[] = {
       {"truncated at load", big, lastItemInImage, true},
       {"junk after the end mark in the last block", junk, Sample().size(), false},
+      {"bytes after the end mark in whole blocks", blocks, blocks.size(), false},
       {"a library without an end mark", noMark, noMark.size(), false},
   };
   for (const auto& c : cases) {
