@@ -58,6 +58,9 @@ TEST(SettingLines, ElementLines) {
       {"#06 0uRb 0F0 trailing text", 6, 1 + 4, 4, {9}, {{9, 0, 15, 0}}},
       {"#10 7___ 123", 10, 7 * 32 + 1, 4, {9}, {{14, 1, 2, 3}, {15, 13, 0, 13}}},  // second colour missing
       {"#01 4___ 12", 1, 4 * 32 + 1, 4, {}, {{3, 6, 0, 6}}},                       // a partial colour field
+      // "@" is not above 0x40 and counts from "0"; bytes above it count from
+      // "A" - 10; four bits of each level reach the palette.
+      {"#06 6UR_ @a:", 6, 6 * 32 + 1 + 12, 4, {9}, {{9, 0, 10, 10}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
