@@ -19,8 +19,6 @@ namespace {
 
 void Present(void*, Machine&) {}
 
-constexpr uint32_t kStuckPolls = 100000;
-
 // Delivers one step of the current event.
 void ApplyStep(HeadlessHost& h, Machine& m) {
   ScriptEvent& ev = h.ev;
@@ -63,7 +61,6 @@ int HeadlessOpen(HeadlessHost& h, Machine& m, const char* qkinput, const char* s
   char err[512];
   h.stepsLeft = 0;
   h.typePos = 0;
-  h.stuckPolls = 0;
   h.snapDir[0] = '\0';
   if (snapDir != nullptr && std::strlen(snapDir) >= sizeof h.snapDir) {
     std::fprintf(stderr, "qk: QKSNAP: the folder's path is too long\n");
@@ -99,12 +96,9 @@ void HeadlessClose(HeadlessHost& h, Machine& m) {
 void HeadlessPoll(void* ctx, Machine& m, int idlePolls) {
   HeadlessHost& h = *static_cast<HeadlessHost*>(ctx);
   // A key left waiting by a loop that reads only the pointer (a drag, the
-  // wait for the buttons' release) makes every poll find something new: the
-  // program would never count as idle, and the event it waits for would
-  // never come. After this many polls with the key unread it counts as idle.
-  if (m.kb.count == 0) h.stuckPolls = 0;
-  if (idlePolls < kIdlePolls && (m.kb.count == 0 || ++h.stuckPolls < kStuckPolls)) return;
-  h.stuckPolls = 0;
+  // wait for the buttons' release) is no news to its pointer polls, so such
+  // a loop still becomes idle and the event it waits for comes.
+  if (idlePolls < kIdlePolls) return;
   if (h.stepsLeft == 0) {
     char err[512];
     int r = ScriptNext(h.src, &h.ev, err, sizeof err);

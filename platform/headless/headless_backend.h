@@ -20,7 +20,6 @@ struct HeadlessHost {
   int stepsLeft;    // presses or characters of ev still to deliver
   size_t typePos;   // next byte of ev.text
   char snapDir[kHostPath];
-  uint32_t stuckPolls;  // polls in a row with a key waiting and not read
 };
 
 // Reads and checks the script named by qkinput, sets up the mouse driver

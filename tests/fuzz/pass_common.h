@@ -12,19 +12,14 @@ namespace qk::fuzz {
 struct PassKeys {
   const uint8_t* bytes;
   size_t n, next;
-  uint32_t stuckPolls;
 };
 
 inline void PassFeed(void* ctx, qk::Machine& m, int idlePolls) {
   using namespace qk;
   PassKeys& k = *static_cast<PassKeys*>(ctx);
-  // The headless display's rule: a key a pointer-only loop leaves unread
-  // holds back the next input only for so many polls.
-  if (idlePolls < 2) {
-    if (m.kb.count == 0) k.stuckPolls = 0;
-    if (m.kb.count == 0 || ++k.stuckPolls < 100000) return;
-  }
-  k.stuckPolls = 0;
+  // The headless display's rule: the next input comes when the program is
+  // idle.
+  if (idlePolls < 2) return;
   if (k.next >= k.n) throw PassEnd{2};
   uint8_t b = k.bytes[k.next++];
   size_t count = 0;

@@ -155,12 +155,7 @@ struct Feeder {
   int stepsLeft = 0;
   size_t typePos = 0;
   Outcome* out = nullptr;
-  uint32_t stuckPolls = 0;
 };
-
-// As the headless display: a key that a pointer-only loop leaves unread
-// must not hold back the rest of the script for ever.
-inline constexpr uint32_t kStuckPolls = 100000;
 
 // Row r of a screen from ScreenText.
 inline std::string Row(const std::string& screen, int r) {
@@ -193,11 +188,7 @@ inline void NoteScreen(Outcome& o, const TextPlane& t) {
 
 inline void FeederPoll(void* ctx, Machine& m, int idlePolls) {
   Feeder& f = *static_cast<Feeder*>(ctx);
-  if (idlePolls < 2) {
-    if (m.kb.count == 0) f.stuckPolls = 0;
-    if (m.kb.count == 0 || ++f.stuckPolls < kStuckPolls) return;
-  }
-  f.stuckPolls = 0;
+  if (idlePolls < 2) return;
   if (f.stepsLeft == 0) {
     if (f.next >= f.events.size()) {
       f.out->scriptEnded = true;
