@@ -65,7 +65,7 @@ inline int FuzzOnePass(const uint8_t* data, size_t size, const qk::DosFaults& fa
       ::close(d.fd);
       d = DosFile{-1, false};
     }
-  PassKeys keys{data + 1, nkeys, 0, 0};
+  PassKeys keys{data + 1, nkeys, 0};
   p.m.host = HostOps{&keys, PassFeed, PassPresent};
   p.m.mouse.present = true;
   p.m.mouse.buttonsCount = 2;
