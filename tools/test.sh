@@ -12,15 +12,16 @@ for cfg in build build-asan; do
   cmake --build "$here/$cfg" -j "$jobs"
 done
 status=0
-for cfg in build build-asan; do
-  echo "== tests: $cfg"
-  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$here/$cfg" -j "$jobs" --output-on-failure || status=1
-done
 # A short fuzzing smoke run, every target side by side (clang needed);
-# QK_FUZZ_SECONDS=0 leaves it out.
+# QK_FUZZ_SECONDS=0 leaves it out. It runs first, so the test summary is
+# the last thing printed.
 fuzz=${QK_FUZZ_SECONDS:-10}
 if [ "$fuzz" != 0 ] && command -v clang++ >/dev/null 2>&1; then
   echo "== fuzz smoke: ${fuzz}s"
   "$here/tools/fuzz.sh" "$fuzz" || status=1
 fi
+for cfg in build build-asan; do
+  echo "== tests: $cfg"
+  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$here/$cfg" -j "$jobs" --output-on-failure || status=1
+done
 exit $status
