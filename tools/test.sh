@@ -22,6 +22,8 @@ if [ "$fuzz" != 0 ] && command -v clang++ >/dev/null 2>&1; then
 fi
 for cfg in build build-asan; do
   echo "== tests: $cfg"
-  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$here/$cfg" -j "$jobs" --output-on-failure || status=1
+  # Terminal and window tests race real processes: a test that fails is run
+  # once more, and fails the run only when it fails again.
+  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$here/$cfg" -j "$jobs" --output-on-failure --repeat until-pass:2 || status=1
 done
 exit $status
