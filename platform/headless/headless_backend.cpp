@@ -19,10 +19,9 @@ namespace {
 
 void Present(void*, Machine&) {}
 
-// Delivers one step of the current event.
-void ApplyStep(HeadlessHost& h, Machine& m) {
-  ScriptEvent& ev = h.ev;
-  --h.stepsLeft;
+}  // namespace
+
+void ApplyInputStep(Machine& m, const ScriptEvent& ev, size_t* typePos) {
   switch (ev.kind) {
     case EventKind::Key: {
       KeyEvent k;
@@ -38,21 +37,28 @@ void ApplyStep(HeadlessHost& h, Machine& m) {
       // Typed text comes with a scan code no key table acts on (7Fh, as the
       // terminal gives input-method text), so text that meets the menu
       // instead of a prompt is dropped rather than taken for ESC (00h).
-      size_t n = TypedCharLength(ev.text, ev.textLen, h.typePos);
-      for (size_t i = 0; i < n; ++i) KbPush(m, KeyEvent{0x7F, ev.text[h.typePos + i]});
-      h.typePos += n;
+      size_t n = TypedCharLength(ev.text, ev.textLen, *typePos);
+      for (size_t i = 0; i < n; ++i) KbPush(m, KeyEvent{0x7F, ev.text[*typePos + i]});
+      *typePos += n;
       break;
     }
     case EventKind::Wait: AdvanceTime(m, static_cast<int64_t>(ev.seconds) * 1000); break;
-    case EventKind::Snap: {
-      char err[512];
-      // Checked again here: a streamed script was not read ahead, and the
-      // folder may have gone since the start.
-      if (!SnapshotDirUsable(h.snapDir, err, sizeof err) || !WriteSnapshot(m, h.snapDir, ev.name, err, sizeof err))
-        EndPass(err);
-      break;
-    }
+    case EventKind::Snap: break;
   }
+}
+
+namespace {
+
+// Delivers one step of the current event.
+void ApplyStep(HeadlessHost& h, Machine& m) {
+  ScriptEvent& ev = h.ev;
+  --h.stepsLeft;
+  if (ev.kind != EventKind::Snap) return ApplyInputStep(m, ev, &h.typePos);
+  char err[512];
+  // Checked again here: a streamed script was not read ahead, and the
+  // folder may have gone since the start.
+  if (!SnapshotDirUsable(h.snapDir, err, sizeof err) || !WriteSnapshot(m, h.snapDir, ev.name, err, sizeof err))
+    EndPass(err);
 }
 
 }  // namespace

@@ -33,6 +33,11 @@ void HeadlessClose(HeadlessHost& h, Machine& m);
 // script; at its end writes "input script ended" and ends the pass with 2.
 void HeadlessPoll(void* ctx, Machine& m, int idlePolls);
 
+// One step of an input event (a press, a character, a SHIFT change, a
+// pointer move, a wait) into the machine; *typePos walks a `type` event's
+// text. A `snap` is no input and does nothing here.
+void ApplyInputStep(Machine& m, const ScriptEvent& ev, size_t* typePos);
+
 // The backend as QKDISPLAY=headless opens it, from the environment.
 int HeadlessBackendOpen(Machine& m);
 void HeadlessBackendClose(Machine& m);

@@ -20,6 +20,7 @@
 
 #include "app/messages.h"
 #include "app/program.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
@@ -199,27 +200,8 @@ inline void FeederPoll(void* ctx, Machine& m, int idlePolls) {
     f.typePos = 0;
     NoteScreen(*f.out, m.text);
   }
-  ScriptEvent& ev = f.events[f.next - 1];
   --f.stepsLeft;
-  switch (ev.kind) {
-    case EventKind::Key: {
-      KeyEvent k;
-      ParseKeyWord(ev.keyWord, std::strlen(ev.keyWord), m.kb.shift, &k);
-      KbPush(m, k);
-      break;
-    }
-    case EventKind::ShiftDown: KbSetShift(m, true); break;
-    case EventKind::ShiftUp: KbSetShift(m, false); break;
-    case EventKind::Mouse: MouseHostMove(m, ev.x, ev.y, ev.buttons); break;
-    case EventKind::Type: {
-      size_t n = TypedCharLength(ev.text, ev.textLen, f.typePos);
-      for (size_t i = 0; i < n; ++i) KbPush(m, KeyEvent{0, ev.text[f.typePos + i]});
-      f.typePos += n;
-      break;
-    }
-    case EventKind::Wait: AdvanceTime(m, static_cast<int64_t>(ev.seconds) * 1000); break;
-    case EventKind::Snap: break;
-  }
+  ApplyInputStep(m, f.events[f.next - 1], &f.typePos);
   m.idlePolls = 0;
 }
 
