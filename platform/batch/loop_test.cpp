@@ -200,5 +200,27 @@ TEST_F(Loop, TheMenuComesBackAfterEachItemAndTakesParameters) {
   EXPECT_EQ(ReadAll(drive + "/MENU.LB").substr(0, 4), "0102") << "the resume record";
 }
 
+TEST_F(Loop, ARewriteBringsTheMenuBackOnTheNewLibrary) {
+  mkdir((drive + "/TMP").c_str(), 0755);
+  env["QKTMP"] = "A:\\TMP\\";
+  env["QKLIB"] = "A:\\MENU.LB";
+  env["QKDISPLAY"] = "headless";
+  env.erase("QK_EXE_OVERRIDE");
+  Bat("MENU.LB", "0101014000C8\n*P0\n*P1\n/AAA    one\necho one > A:\\ONE.TXT\n/BBB    two\n");
+  WriteAll(drive + "/MENU.LB", ReadAll(drive + "/MENU.LB") + "\x1a");
+  // CLR renumbers and restarts; the next pass runs the item by its new label.
+  WriteAll(root + "/events", "key CLR\nkey RETURN\nkey ESC\n");
+  int fd = open((root + "/events").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  env["QKINPUT"] = std::to_string(fd);
+  QkRun r = Qk();
+  close(fd);
+  EXPECT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_NE(ReadAll(drive + "/MENU.LB").find("/001    one"), std::string::npos);
+  EXPECT_NE(ReadAll(drive + "/MENU.BAK").find("/AAA    one"), std::string::npos);
+  EXPECT_EQ(ReadAll(drive + "/ONE.TXT"), "one\n");
+  EXPECT_EQ(ReadAll(drive + "/TMP/QK$.BAT"), "CLS\r\nSET QKLIB=A:\\MENU.LB\r\n");
+}
+
 }  // namespace
 }  // namespace qk::test
