@@ -22,17 +22,6 @@
 namespace qk::test {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
@@ -70,14 +59,14 @@ class TtyLoop : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     drive_ = dir_ + "/a";
-    ASSERT_EQ(std::system(("mkdir -p " + Quote(drive_) + " " + Quote(dir_ + "/home")).c_str()), 0);
-    tmux_ = "tmux -S " + Quote(dir_ + "/sock") + " -f /dev/null ";
+    ASSERT_EQ(std::system(("mkdir -p " + ShellQuote(drive_) + " " + ShellQuote(dir_ + "/home")).c_str()), 0);
+    tmux_ = "tmux -S " + ShellQuote(dir_ + "/sock") + " -f /dev/null ";
   }
 
   void TearDown() override {
     if (dir_.empty()) return;
     std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str());
-    std::system(("rm -rf " + Quote(dir_)).c_str());
+    std::system(("rm -rf " + ShellQuote(dir_)).c_str());
   }
 
   // Starts qk in a fresh 80 x 25 terminal. The wrapper records the
@@ -85,24 +74,24 @@ class TtyLoop : public ::testing::Test {
   // it alive through a Ctrl+C (a handler, not an ignore, so the commands
   // qk starts still take the signal).
   void Start() {
-    std::string env = "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=" + Quote(dir_ + "/home") +
-                      " TERM=xterm-256color QKDRIVE_A=" + Quote(drive_) +
-                      " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKDISPLAY=tty " + Quote(QK_BATCH_PATH);
-    std::string script = "cd " + Quote(dir_) + "; trap : INT; stty -a > before; " + env +
+    std::string env = "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=" + ShellQuote(dir_ + "/home") +
+                      " TERM=xterm-256color QKDRIVE_A=" + ShellQuote(drive_) +
+                      " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKDISPLAY=tty " + ShellQuote(QK_BATCH_PATH);
+    std::string script = "cd " + ShellQuote(dir_) + "; trap : INT; stty -a > before; " + env +
                          "; echo $? > code; stty -a > after; sleep 60";
     std::ofstream(dir_ + "/run.sh") << script;
-    std::string cmd = tmux_ + "new-session -d -s qk -x 80 -y 25 " + Quote("sh " + Quote(dir_ + "/run.sh"));
+    std::string cmd = tmux_ + "new-session -d -s qk -x 80 -y 25 " + ShellQuote("sh " + ShellQuote(dir_ + "/run.sh"));
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
 
   std::string Capture(bool attributes = false) {
     std::string out = dir_ + "/pane";
-    std::system((tmux_ + "capture-pane -p " + (attributes ? "-e " : "") + "-t qk > " + Quote(out) + " 2>/dev/null").c_str());
-    return Slurp(out);
+    std::system((tmux_ + "capture-pane -p " + (attributes ? "-e " : "") + "-t qk > " + ShellQuote(out) + " 2>/dev/null").c_str());
+    return ReadFile(out);
   }
 
   void Keys(const std::string& keys) { std::system((tmux_ + "send-keys -t qk " + keys).c_str()); }
-  void Text(const std::string& text) { std::system((tmux_ + "send-keys -t qk -l " + Quote(text)).c_str()); }
+  void Text(const std::string& text) { std::system((tmux_ + "send-keys -t qk -l " + ShellQuote(text)).c_str()); }
 
   // Polls until `done` holds, for at most `seconds`.
   bool Until(const std::function<bool()>& done, int seconds = 10) {
@@ -138,7 +127,7 @@ class TtyLoop : public ::testing::Test {
     bool found = false;
     while (dirent* e = readdir(proc)) {
       std::string base = std::string("/proc/") + e->d_name;
-      if (Slurp(base + "/cmdline") != std::string("sleep\0" "30\0", 9)) continue;
+      if (ReadFile(base + "/cmdline") != std::string("sleep\0" "30\0", 9)) continue;
       char cwd[4096];
       ssize_t n = readlink((base + "/cwd").c_str(), cwd, sizeof cwd - 1);
       if (n > 0 && std::string(cwd, static_cast<size_t>(n)) == dir_) found = true;
@@ -167,7 +156,7 @@ TEST_F(TtyLoop, ItemsRunAndTheMenuComesBackUntilEscape) {
   EXPECT_TRUE(Shows("書く")) << Capture();
   Keys("Enter");
   ASSERT_TRUE(WaitFor("WORDONE") && WaitFor(kPause)) << Capture();
-  EXPECT_EQ(Slurp(drive_ + "/OUT.TXT"), "hello\n");
+  EXPECT_EQ(ReadFile(drive_ + "/OUT.TXT"), "hello\n");
   Keys("Space");
 
   // The selection is where the last pass left it; one down is the item
@@ -180,7 +169,7 @@ TEST_F(TtyLoop, ItemsRunAndTheMenuComesBackUntilEscape) {
   Text("WORLD");
   Keys("Enter");
   ASSERT_TRUE(WaitFor("ARG[WORLD]") && WaitFor(kPause)) << Capture();
-  EXPECT_EQ(Slurp(drive_ + "/ARG.TXT"), "WORLD\n");
+  EXPECT_EQ(ReadFile(drive_ + "/ARG.TXT"), "WORLD\n");
   Keys("Space");
 
   ASSERT_TRUE(MenuWithSelection(3)) << Capture();
@@ -210,10 +199,10 @@ TEST_F(TtyLoop, ItemsRunAndTheMenuComesBackUntilEscape) {
   Keys("Up");
   ASSERT_TRUE(MenuWithSelection(4)) << Capture();
   Keys("Escape");
-  ASSERT_TRUE(Until([&] { return !Slurp(dir_ + "/after").empty(); })) << Capture();
-  EXPECT_EQ(Slurp(dir_ + "/code"), "0\n");
-  EXPECT_EQ(Slurp(dir_ + "/after"), Slurp(dir_ + "/before"));
-  EXPECT_EQ(Slurp(drive_ + "/QK$.BAT"), "CLS\r\nSET QKLIB=A:\\MENU.LB\r\n");
+  ASSERT_TRUE(Until([&] { return !ReadFile(dir_ + "/after").empty(); })) << Capture();
+  EXPECT_EQ(ReadFile(dir_ + "/code"), "0\n");
+  EXPECT_EQ(ReadFile(dir_ + "/after"), ReadFile(dir_ + "/before"));
+  EXPECT_EQ(ReadFile(drive_ + "/QK$.BAT"), "CLS\r\nSET QKLIB=A:\\MENU.LB\r\n");
 }
 
 }  // namespace

@@ -10,7 +10,28 @@
 namespace qk::test {
 namespace {
 
-using Loop = QkFixture;
+class Loop : public QkFixture {
+ protected:
+  // The whole loop with the real menu program, shown headless: the library
+  // (lines joined by LF as Bat writes them, then the end mark) and the event
+  // script, one descriptor that every pass inherits and reads on from.
+  QkRun RealMenuLoop(const std::string& library, const std::string& events) {
+    mkdir((drive + "/TMP").c_str(), 0755);
+    env["QKTMP"] = "A:\\TMP\\";
+    env["QKLIB"] = "A:\\MENU.LB";
+    env["QKDISPLAY"] = "headless";
+    env.erase("QK_EXE_OVERRIDE");
+    Bat("MENU.LB", library);
+    WriteAll(drive + "/MENU.LB", ReadAll(drive + "/MENU.LB") + "\x1a");
+    WriteAll(root + "/events", events);
+    int fd = open((root + "/events").c_str(), O_RDONLY);  // inherited, not close-on-exec
+    if (fd < 0) return QkRun{-1, "", "events not opened"};
+    env["QKINPUT"] = std::to_string(fd);
+    QkRun r = Qk();
+    close(fd);
+    return r;
+  }
+};
 
 // Pass 1 runs an item, pass 2 an item with parameters typed, pass 3 quits.
 constexpr const char* kThreePasses = R"(d="$QKDRIVE_A/TMP"
@@ -152,22 +173,10 @@ TEST_F(Loop, NewAccountWithoutAPlaceForDriveA) {
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
 }
 
-// The whole loop with the real menu program, shown headless: the event
-// script is one descriptor that every pass inherits and reads on from.
 TEST_F(Loop, RealMenuRunsAnItemAndComesBack) {
-  mkdir((drive + "/TMP").c_str(), 0755);
-  env["QKTMP"] = "A:\\TMP\\";
-  env["QKLIB"] = "A:\\MENU.LB";
-  env["QKDISPLAY"] = "headless";
-  env.erase("QK_EXE_OVERRIDE");
-  Bat("MENU.LB", "010100000000\n*P0\n*P1\n/001    one\nECHO ran one\n/002    two\nECHO ran two\n");
-  WriteAll(drive + "/MENU.LB", ReadAll(drive + "/MENU.LB") + "\x1a");
-  WriteAll(root + "/events", "key DOWN\nkey RETURN\nkey ESC\n");
-  int fd = open((root + "/events").c_str(), O_RDONLY);  // inherited, not close-on-exec
-  ASSERT_GE(fd, 0);
-  env["QKINPUT"] = std::to_string(fd);
-  QkRun r = Qk();
-  close(fd);
+  QkRun r = RealMenuLoop(
+      "010100000000\n*P0\n*P1\n/001    one\nECHO ran one\n/002    two\nECHO ran two\n",
+      "key DOWN\nkey RETURN\nkey ESC\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("ran two"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("ran one"), std::string::npos) << r.out;
@@ -176,23 +185,12 @@ TEST_F(Loop, RealMenuRunsAnItemAndComesBack) {
 }
 
 TEST_F(Loop, TheMenuComesBackAfterEachItemAndTakesParameters) {
-  mkdir((drive + "/TMP").c_str(), 0755);
-  env["QKTMP"] = "A:\\TMP\\";
-  env["QKLIB"] = "A:\\MENU.LB";
-  env["QKDISPLAY"] = "headless";
-  env.erase("QK_EXE_OVERRIDE");
-  Bat("MENU.LB",
-      "0101014000C8\n*P0\n*P1\n/001    write\nECHO hello > A:\\OUT.TXT\n"
-      "/002    arg\necho %1 > A:\\ARG.TXT\nnosuchcommand-qk\n");
-  WriteAll(drive + "/MENU.LB", ReadAll(drive + "/MENU.LB") + "\x1a");
   // Three passes: run item 1, run item 2 with a typed parameter (its second
   // line fails), then ESC.
-  WriteAll(root + "/events", "key RETURN\nkey DOWN\nkey RETURN\ntype WORLD\nkey RETURN\nkey ESC\n");
-  int fd = open((root + "/events").c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  env["QKINPUT"] = std::to_string(fd);
-  QkRun r = Qk();
-  close(fd);
+  QkRun r = RealMenuLoop(
+      "0101014000C8\n*P0\n*P1\n/001    write\nECHO hello > A:\\OUT.TXT\n"
+      "/002    arg\necho %1 > A:\\ARG.TXT\nnosuchcommand-qk\n",
+      "key RETURN\nkey DOWN\nkey RETURN\ntype WORLD\nkey RETURN\nkey ESC\n");
   EXPECT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_EQ(ReadAll(drive + "/OUT.TXT"), "hello\n") << r.out << r.err;
   EXPECT_EQ(ReadAll(drive + "/ARG.TXT"), "WORLD\n");
@@ -201,20 +199,10 @@ TEST_F(Loop, TheMenuComesBackAfterEachItemAndTakesParameters) {
 }
 
 TEST_F(Loop, ARewriteBringsTheMenuBackOnTheNewLibrary) {
-  mkdir((drive + "/TMP").c_str(), 0755);
-  env["QKTMP"] = "A:\\TMP\\";
-  env["QKLIB"] = "A:\\MENU.LB";
-  env["QKDISPLAY"] = "headless";
-  env.erase("QK_EXE_OVERRIDE");
-  Bat("MENU.LB", "0101014000C8\n*P0\n*P1\n/AAA    one\necho one > A:\\ONE.TXT\n/BBB    two\n");
-  WriteAll(drive + "/MENU.LB", ReadAll(drive + "/MENU.LB") + "\x1a");
   // CLR renumbers and restarts; the next pass runs the item by its new label.
-  WriteAll(root + "/events", "key CLR\nkey RETURN\nkey ESC\n");
-  int fd = open((root + "/events").c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  env["QKINPUT"] = std::to_string(fd);
-  QkRun r = Qk();
-  close(fd);
+  QkRun r = RealMenuLoop(
+      "0101014000C8\n*P0\n*P1\n/AAA    one\necho one > A:\\ONE.TXT\n/BBB    two\n",
+      "key CLR\nkey RETURN\nkey ESC\n");
   EXPECT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_NE(ReadAll(drive + "/MENU.LB").find("/001    one"), std::string::npos);
   EXPECT_NE(ReadAll(drive + "/MENU.BAK").find("/AAA    one"), std::string::npos);

@@ -16,18 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/sandbox.h"
+
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using qk::test::ReadFile;
+using qk::test::ShellQuote;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -55,7 +49,7 @@ class TtyEndToEnd : public ::testing::Test {
   // shutting down is never asked for a session.
   void NewServer() {
     ++servers_;
-    tmux_ = "tmux -S " + Quote(dir_ + "/sock" + std::to_string(servers_)) + " -f /dev/null ";
+    tmux_ = "tmux -S " + ShellQuote(dir_ + "/sock" + std::to_string(servers_)) + " -f /dev/null ";
   }
 
   // Ends the session and forgets what the last run recorded.
@@ -68,7 +62,7 @@ class TtyEndToEnd : public ::testing::Test {
   void TearDown() override {
     if (dir_.empty()) return;
     Stop();
-    std::system(("rm -rf " + Quote(dir_)).c_str());
+    std::system(("rm -rf " + ShellQuote(dir_)).c_str());
   }
 
   // Starts qk_exe in a fresh w x h terminal. The wrapper records the
@@ -76,8 +70,8 @@ class TtyEndToEnd : public ::testing::Test {
   void Start(const std::string& env, int w = 80, int h = 25) {
     // The inner command is quoted as a whole, so quotes in env (a DOS path's
     // backslash) survive the nested shell.
-    std::string script = "cd " + Quote(dir_) + "; stty -a > before; sh -c " +
-                         Quote("echo $$ > pid; exec env " + env + " QKDISPLAY=tty " + Quote(QK_EXE_PATH)) +
+    std::string script = "cd " + ShellQuote(dir_) + "; stty -a > before; sh -c " +
+                         ShellQuote("echo $$ > pid; exec env " + env + " QKDISPLAY=tty " + ShellQuote(QK_EXE_PATH)) +
                          "; echo $? > code; stty -a > after; sleep 60";
     std::ofstream(dir_ + "/run.sh") << script;
     std::string cmd = tmux_ + "new-session -d -s qk -x " + std::to_string(w) + " -y " + std::to_string(h) +
@@ -87,8 +81,8 @@ class TtyEndToEnd : public ::testing::Test {
 
   std::string Capture() {
     std::string out = dir_ + "/pane";
-    std::system((tmux_ + "capture-pane -p -t qk > " + Quote(out) + " 2>/dev/null").c_str());
-    return Slurp(out);
+    std::system((tmux_ + "capture-pane -p -t qk > " + ShellQuote(out) + " 2>/dev/null").c_str());
+    return ReadFile(out);
   }
 
   void Keys(const std::string& keys) { std::system((tmux_ + "send-keys -t qk " + keys).c_str()); }
@@ -107,14 +101,14 @@ class TtyEndToEnd : public ::testing::Test {
 
   bool WaitExit() {
     for (int i = 0; i < 100; ++i) {
-      if (!Slurp(dir_ + "/after").empty()) return true;
+      if (!ReadFile(dir_ + "/after").empty()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
   }
 
-  pid_t Pid() { return static_cast<pid_t>(std::atoi(Slurp(dir_ + "/pid").c_str())); }
-  int Code() { return std::atoi(Slurp(dir_ + "/code").c_str()); }
+  pid_t Pid() { return static_cast<pid_t>(std::atoi(ReadFile(dir_ + "/pid").c_str())); }
+  int Code() { return std::atoi(ReadFile(dir_ + "/code").c_str()); }
 
   std::string dir_, tmux_;
   int servers_ = 0;
@@ -132,7 +126,7 @@ TEST_F(TtyEndToEnd, SignalsAndCrashesGiveTheTerminalBack) {
     ASSERT_EQ(kill(Pid(), sig), 0);
     ASSERT_TRUE(WaitExit()) << sig;
     EXPECT_EQ(Code(), 128 + sig);
-    EXPECT_EQ(Slurp(dir_ + "/after"), Slurp(dir_ + "/before")) << "signal " << sig;
+    EXPECT_EQ(ReadFile(dir_ + "/after"), ReadFile(dir_ + "/before")) << "signal " << sig;
   }
 }
 
@@ -153,24 +147,24 @@ TEST_F(TtyEndToEnd, StopAndContinue) {
   Start("-u QKLIB");
   ASSERT_TRUE(WaitFor("\xe3\x81\xaa")) << Capture();
   std::string tty = dir_ + "/ptty";
-  std::system((tmux_ + "display -p -t qk '#{pane_tty}' > " + Quote(tty)).c_str());
-  std::string dev = Lines(Slurp(tty)).at(0);
+  std::system((tmux_ + "display -p -t qk '#{pane_tty}' > " + ShellQuote(tty)).c_str());
+  std::string dev = Lines(ReadFile(tty)).at(0);
   auto modes = [&] {
     std::string out = dir_ + "/modes";
-    std::system(("stty -a -F " + Quote(dev) + " > " + Quote(out)).c_str());
-    return Slurp(out);
+    std::system(("stty -a -F " + ShellQuote(dev) + " > " + ShellQuote(out)).c_str());
+    return ReadFile(out);
   };
   std::string raw = modes();
   ASSERT_EQ(kill(Pid(), SIGTSTP), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(modes(), Slurp(dir_ + "/before"));
+  EXPECT_EQ(modes(), ReadFile(dir_ + "/before"));
   std::system((tmux_ + "send-keys -t qk -R \\; clear-history").c_str());
   ASSERT_EQ(kill(Pid(), SIGCONT), 0);
   ASSERT_TRUE(WaitFor("\xe3\x81\xaa")) << Capture();
   EXPECT_EQ(modes(), raw);
   kill(Pid(), SIGTERM);
   ASSERT_TRUE(WaitExit());
-  EXPECT_EQ(Slurp(dir_ + "/after"), Slurp(dir_ + "/before"));
+  EXPECT_EQ(ReadFile(dir_ + "/after"), ReadFile(dir_ + "/before"));
 }
 
 // Digits masked: the clock's cells move on in the terminal's run. Blanks
@@ -213,19 +207,19 @@ std::string OneTextPerCharacter(const std::string& s) {
 // Needs the menu: skipped while a headless pass does not reach it.
 TEST_F(TtyEndToEnd, FirstFrameIsTheHeadlessScreenAndEscLeavesTheTerminalAsItWas) {
   std::string drive = dir_ + "/a";
-  std::system(("mkdir -p " + Quote(drive) + " " + Quote(dir_ + "/snap") + " && cp -r " +
-               Quote(std::string(QK_SOURCE_DIR) + "/examples") + "/. " + Quote(drive))
+  std::system(("mkdir -p " + ShellQuote(drive) + " " + ShellQuote(dir_ + "/snap") + " && cp -r " +
+               ShellQuote(std::string(QK_SOURCE_DIR) + "/examples") + "/. " + ShellQuote(drive))
                   .c_str());
-  std::string env = "QKDRIVE_A=" + Quote(drive) + " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKCLOCK=2026-01-02T03:04:05";
+  std::string env = "QKDRIVE_A=" + ShellQuote(drive) + " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKCLOCK=2026-01-02T03:04:05";
   std::ofstream(dir_ + "/script") << "snap first\n";
   // The terminal has a mouse, so the headless run gets one too: the pointer
   // placed from the record may open the preview.
-  std::system(("cd " + Quote(dir_) + " && env -i " + env + " QKMOUSE=1 QKDISPLAY=headless QKSNAP=snap QKINPUT=script " +
-               Quote(QK_EXE_PATH) + " >/dev/null 2>&1")
+  std::system(("cd " + ShellQuote(dir_) + " && env -i " + env + " QKMOUSE=1 QKDISPLAY=headless QKSNAP=snap QKINPUT=script " +
+               ShellQuote(QK_EXE_PATH) + " >/dev/null 2>&1")
                   .c_str());
-  if (Slurp(dir_ + "/snap/first.state").find("clock 1") == std::string::npos)
+  if (ReadFile(dir_ + "/snap/first.state").find("clock 1") == std::string::npos)
     GTEST_SKIP() << "the menu does not come up headless yet";
-  std::vector<std::string> want = Lines(Slurp(dir_ + "/snap/first.txt"));
+  std::vector<std::string> want = Lines(ReadFile(dir_ + "/snap/first.txt"));
   ASSERT_FALSE(want.empty());
   Start(env);
   std::string mark;  // some text of the screen without digits (the clock's run)
@@ -244,7 +238,7 @@ TEST_F(TtyEndToEnd, FirstFrameIsTheHeadlessScreenAndEscLeavesTheTerminalAsItWas)
   Keys("Escape");
   ASSERT_TRUE(WaitExit()) << Capture();
   EXPECT_EQ(Code(), 1);
-  EXPECT_EQ(Slurp(dir_ + "/after"), Slurp(dir_ + "/before"));
+  EXPECT_EQ(ReadFile(dir_ + "/after"), ReadFile(dir_ + "/before"));
 }
 
 }  // namespace

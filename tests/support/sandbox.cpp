@@ -32,6 +32,19 @@ std::string Library(const std::vector<std::string>& lines) {
   return out + "\x1a";
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string ShellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
 Sandbox::Sandbox() {
   char tmpl[] = "/tmp/qk-test-XXXXXX";
   root_ = mkdtemp(tmpl);
@@ -49,12 +62,7 @@ void Sandbox::Write(const std::string& path, const std::string& bytes) const {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string Sandbox::Read(const std::string& path) const {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string Sandbox::Read(const std::string& path) const { return ReadFile(path); }
 
 bool Sandbox::Exists(const std::string& path) const { return std::filesystem::exists(path); }
 

@@ -11,6 +11,11 @@ std::string Sj(const std::string& utf8);
 // Lines joined with CR LF, each converted to Shift-JIS, then the end mark.
 std::string Library(const std::vector<std::string>& lines);
 
+// A whole file's bytes ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+// One word for /bin/sh, quoted so nothing in it is taken as syntax.
+std::string ShellQuote(const std::string& s);
+
 inline bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 struct PassResult {
