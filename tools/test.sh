@@ -4,7 +4,8 @@
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/tools/deps.sh"
-jobs=$(nproc)
+# QK_JOBS caps the build and test parallelism (default: every core).
+jobs=${QK_JOBS:-$(nproc)}
 for cfg in build build-asan; do
   san=OFF
   [ "$cfg" = build-asan ] && san=ON
