@@ -288,6 +288,7 @@ void TtyParserReset(TtyParser& p) {
   p.altPrefix = false;
   p.len = 0;
   p.overflow = false;
+  p.stringLen = 0;
   p.utf8 = 0;
   p.utf8Left = 0;
 }
@@ -328,6 +329,13 @@ bool TtyParseByte(TtyParser& p, uint8_t b, int64_t nowMs, TtyEvent* out) {
       p.overflow = false;
       if (b == '[') { p.state = TtyParser::Csi; return false; }
       if (b == 'O') { p.state = TtyParser::Ss3; return false; }
+      // OSC, DCS, SOS, PM, APC: answers (colours, terminal names, settings)
+      // that must never read as Alt with a character and typed keys.
+      if (b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_') {
+        p.state = TtyParser::String;
+        p.stringLen = 0;
+        return false;
+      }
       if (b == 0x1B) return Emit(KeyEv(PcKey::Escape), out);  // the first was the ESC key
       p.state = TtyParser::Ground;
       if (b == 0x7F || b == 0x08) return Emit(KeyEv(PcKey::Backspace, kModAlt), out);
@@ -356,6 +364,22 @@ bool TtyParseByte(TtyParser& p, uint8_t b, int64_t nowMs, TtyEvent* out) {
         return Emit(csi ? DispatchCsi(p.buf, p.len, b) : DispatchSs3(p.buf, p.len, b), out);
       }
       return false;  // controls inside a sequence are ignored
+    case TtyParser::String:
+      if (b == 0x07 || b == 0x18 || b == 0x1A) {  // BEL ends it; CAN and SUB cancel it
+        p.state = TtyParser::Ground;
+        return false;
+      }
+      if (b == 0x1B) p.state = TtyParser::StringEsc;
+      else if (p.stringLen <= kMaxControlString) ++p.stringLen;
+      return false;
+    case TtyParser::StringEsc:
+      if (b == '\\') {  // ST
+        p.state = TtyParser::Ground;
+        return false;
+      }
+      // Any other ESC inside a string ends it and starts a new sequence.
+      p.state = TtyParser::Esc;
+      return TtyParseByte(p, b, nowMs, out);
     case TtyParser::LinuxF:
       p.state = TtyParser::Ground;
       if (b >= 'A' && b <= 'E') return Emit(KeyEv(static_cast<PcKey>(static_cast<int>(PcKey::F1) + (b - 'A'))), out);
@@ -364,20 +388,32 @@ bool TtyParseByte(TtyParser& p, uint8_t b, int64_t nowMs, TtyEvent* out) {
   return false;
 }
 
+namespace {
+
+// How long a state may go without a byte before the time-out acts on it.
+int64_t QuietLimit(const TtyParser& p) {
+  if (p.state == TtyParser::Esc) return kEscTimeoutMs;
+  bool inString = p.state == TtyParser::String || p.state == TtyParser::StringEsc;
+  if (inString && p.stringLen > kMaxControlString) return kEscTimeoutMs;
+  return kStaleSequenceMs;
+}
+
+}  // namespace
+
 bool TtyParserTimeout(TtyParser& p, int64_t nowMs, TtyEvent* out) {
   int64_t quiet = nowMs - p.lastByteMs;
   if (p.state == TtyParser::Esc && quiet >= kEscTimeoutMs) {
     p.state = TtyParser::Ground;
     return Emit(KeyEv(PcKey::Escape), out);
   }
-  if (p.state != TtyParser::Ground && p.state != TtyParser::Esc && quiet >= kStaleSequenceMs)
+  if (p.state != TtyParser::Ground && p.state != TtyParser::Esc && quiet >= QuietLimit(p))
     TtyParserReset(p);
   return false;
 }
 
 int TtyParserDeadline(const TtyParser& p, int64_t nowMs) {
   if (p.state == TtyParser::Ground) return -1;
-  int64_t limit = p.state == TtyParser::Esc ? kEscTimeoutMs : kStaleSequenceMs;
+  int64_t limit = QuietLimit(p);
   int64_t left = limit - (nowMs - p.lastByteMs);
   return left < 0 ? 0 : static_cast<int>(left);
 }

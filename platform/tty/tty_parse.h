@@ -44,13 +44,19 @@ struct TtyEvent {
 // long is the ESC key.
 inline constexpr int kEscTimeoutMs = 25;
 inline constexpr int kStaleSequenceMs = 500;
+// A control string (OSC, DCS, APC, PM, SOS) is swallowed up to its ST or
+// BEL. One longer than this is no answer to anything this program asks:
+// the rest of it is still swallowed, but a pause of kEscTimeoutMs already
+// ends it, so a terminator that never comes cannot hold typed keys back.
+inline constexpr int kMaxControlString = 4096;
 
 struct TtyParser {
-  enum State : uint8_t { Ground, Esc, Csi, Ss3, LinuxF, Utf8 } state;
+  enum State : uint8_t { Ground, Esc, Csi, Ss3, LinuxF, Utf8, String, StringEsc } state;
   bool altPrefix;        // the sequence began with an extra ESC (Alt)
   uint8_t buf[48];       // parameter and intermediate bytes of CSI / SS3
   int len;
   bool overflow;
+  int stringLen;         // bytes of the control string so far (saturating)
   uint32_t utf8;         // scalar being assembled
   int utf8Left;
   int64_t lastByteMs;

@@ -107,6 +107,17 @@ const std::vector<Recorded>& Recordings() {
       // answers to the start-up queries
       {"kitty answers", "\x1b[?0u\x1b[6;16;8t\x1b[?1016;2$y\x1b[?62;22c", "Kitty0 Cell16x8 Mode1016=2 DA"},
       {"plain terminal answers", "\x1b[?1;2c", "DA"},
+      // control strings arriving late: swallowed whole, nothing typed
+      {"OSC colour answer ended by BEL", "\x1b]11;rgb:1e1e/1e1e/1e1e\x07" "1", "'1'"},
+      {"OSC colour answer ended by ST", "\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\" "1", "'1'"},
+      {"OSC window title with UTF-8", "\x1b]l\xe8\xa1\xa8 qk\x1b\\" "\x1b[A", "Up"},
+      {"DCS terminal name answer", "\x1bP1+r544e=787465726d\x1b\\" "2\x1bOB", "'2' Down"},
+      {"DCS settings answer", "\x1bP1$r0;1m\x1b\\\x1bP0$r\x1b\\" "\r", "Ret"},
+      {"APC graphics answer", "\x1b_Gi=31;OK\x1b\\" "a", "'a'"},
+      {"PM and SOS", "\x1b^private\x1b\\\x1bXstart of string\x07" "b", "'b'"},
+      {"string cancelled by CAN", "\x1b]11;rgb:0/0/0\x18" "c", "'c'"},
+      {"overlong OSC, BEL ended", "\x1b]52;c;" + std::string(3 * kMaxControlString, 'Q') + "\x07" "d", "'d'"},
+      {"overlong DCS, ST ended", "\x1bP" + std::string(kMaxControlString + 1, '7') + "\x1b\\" "e", "'e'"},
   };
   return r;
 }
@@ -145,6 +156,38 @@ TEST(TtyParse, EscapesInARowAndBrokenSequences) {
   EXPECT_EQ(Parse("\x1b[99q" "x"), "'x'");
   EXPECT_EQ(Parse("\x1b[" + std::string(200, '1') + "~" "y"), "'y'");
   EXPECT_EQ(Parse("\x80\xe3\x81" "z"), "'z'");
+}
+
+// A string whose terminator never comes is given up after a pause, its
+// bytes still never keys; an ESC inside one starts a new sequence.
+TEST(TtyParse, UnendedControlStrings) {
+  struct Case {
+    const char* what;
+    std::string head;
+    int64_t pauseMs;  // before the key
+    const char* events;
+  };
+  const Case cases[] = {
+      {"short string, key within the stale time", "\x1b]11;rgb:1e1e", kStaleSequenceMs - 1, ""},
+      {"short string, key after the stale time", "\x1b]11;rgb:1e1e", kStaleSequenceMs, "'k'"},
+      {"overlong string, key after the ESC time", "\x1bP" + std::string(kMaxControlString + 1, 'q'), kEscTimeoutMs,
+       "'k'"},
+      {"overlong string, key within it", "\x1bP" + std::string(kMaxControlString + 1, 'q'), kEscTimeoutMs - 1, ""},
+      {"ESC inside a string", "\x1b]11;rgb\x1b[B", 0, "Down 'k'"},
+  };
+  for (const Case& c : cases) {
+    TtyParser p;
+    TtyParserReset(p);
+    std::string got;
+    TtyEvent e;
+    for (char b : c.head)
+      if (TtyParseByte(p, static_cast<uint8_t>(b), 0, &e)) got += Describe(e) + " ";
+    if (TtyParserTimeout(p, c.pauseMs, &e)) got += Describe(e) + " ";
+    EXPECT_EQ(TtyParserDeadline(p, 0) >= 0, p.state != TtyParser::Ground) << c.what;
+    if (TtyParseByte(p, 'k', c.pauseMs, &e)) got += Describe(e) + " ";
+    if (!got.empty()) got.pop_back();
+    EXPECT_EQ(got, c.events) << c.what;
+  }
 }
 
 TEST(TtyParse, StaleHalfSequenceIsDropped) {
