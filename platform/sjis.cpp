@@ -37,6 +37,22 @@ size_t Utf8ToSjis(const char* in, size_t n, uint8_t* out, size_t cap) {
   return o;
 }
 
+bool Utf8ToSjisExact(const char* in, size_t n, uint8_t* out, size_t cap, size_t* len) {
+  size_t i = 0, o = 0;
+  const char8_t* s = reinterpret_cast<const char8_t*>(in);
+  while (i < n) {
+    uint32_t u = Utf8Next(s, n, i);  // a malformed byte is U+FFFD, which has no code
+    uint16_t c = UnicodeToSjis(u);
+    if (c == 0 && u != 0) return false;
+    size_t w = c > 0xFF ? 2 : 1;
+    if (o + w > cap) return false;
+    if (w == 2) out[o++] = static_cast<uint8_t>(c >> 8);
+    out[o++] = static_cast<uint8_t>(c);
+  }
+  *len = o;
+  return true;
+}
+
 size_t SjisToUtf8(const uint8_t* in, size_t n, char* out, size_t cap) {
   size_t i = 0, o = 0;
   while (i < n) {

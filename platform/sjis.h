@@ -87,6 +87,9 @@ consteval SjisText<N> Sjis(const char8_t (&s)[N]) {
 // bounded by cap and never split inside a character.
 size_t Utf8ToSjis(const char* in, size_t n, uint8_t* out, size_t cap);
 size_t SjisToUtf8(const uint8_t* in, size_t n, char* out, size_t cap);
+// The whole text or nothing: false when a character is malformed, has no
+// Shift-JIS code, or the result does not fit cap; else *len bytes written.
+bool Utf8ToSjisExact(const char* in, size_t n, uint8_t* out, size_t cap, size_t* len);
 // One scalar to UTF-8 (at most 4 bytes); returns the count.
 size_t EncodeUtf8(uint32_t u, char* out);
 

@@ -44,5 +44,24 @@ TEST(Sjis, Utf8RoundTripAtTheEdges) {
   EXPECT_EQ(Utf8ToSjis("残残", 6, sj, 3), 2u);
 }
 
+TEST(Sjis, ExactConversionRefusesWhatShiftJisCannotHold) {
+  struct Case {
+    const char* utf8;
+    size_t cap;
+    bool ok;
+  } cases[] = {
+      {"A:\\表\\MENU.LB", 64, true}, {"Müller", 64, false}, {"x€", 64, false},
+      {"\xff", 64, false},           {"表表", 3, false},     {"", 64, true},
+  };
+  for (const Case& c : cases) {
+    uint8_t sj[64];
+    size_t n = 99;
+    EXPECT_EQ(Utf8ToSjisExact(c.utf8, std::strlen(c.utf8), sj, c.cap, &n), c.ok) << c.utf8;
+    if (c.ok) {
+      EXPECT_EQ(n, Utf8ToSjis(c.utf8, std::strlen(c.utf8), sj, sizeof sj)) << c.utf8;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qk

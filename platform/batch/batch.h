@@ -30,10 +30,13 @@ struct BatchFrame {
 };
 
 // A batch line after expansion: its bytes, and for each byte whether it came
-// from a host variable (already UTF-8) rather than from Shift-JIS text.
+// from a host variable (already UTF-8) rather than from Shift-JIS text, and
+// whether it belongs to the value of a variable that holds a path (1 and 2
+// take turns, so two values side by side stay two words).
 struct BatchLine {
   uint8_t bytes[kBatchExpanded + 1];
   uint8_t host[kBatchExpanded + 1];
+  uint8_t pathWord[kBatchExpanded + 1];
   size_t len;
 };
 
@@ -115,12 +118,32 @@ bool FindNoCase(const char* dir, const char* name, char* out, size_t cap);
 // Runs a program and waits for it; the child takes Ctrl+C (SIGINT) with the
 // default action while this process ignores it. Returns the exit status,
 // 128 + signal when it was killed, -1 when it could not be started.
-int SpawnWait(const char* path, char* const argv[]);
+// envp null: this process's environment.
+int SpawnWait(const char* path, char* const argv[], char* const* envp = nullptr);
 // Ctrl+C while no child runs ends the batch, as answering "Y" to DOS's
 // "Terminate batch job" did; a batch that only transfers to itself can then
 // still be stopped.
 void InstallBreakHandler();
 bool TakeBreak();  // whether a Ctrl+C came since the last call; clears it
+
+// --- host text (host_text.cpp) ---
+// Variables the menu program reads as DOS text: QKLIB, QKTMP, QK_x.
+bool IsProgramVariable(const char* name, size_t len);
+// Those and the page-edit variables QKPG..: their values are paths, each
+// one word for the shell.
+bool IsPathVariable(const char* name, size_t len);
+// Every program variable inherited from the host converts to Shift-JIS;
+// false after one line naming the first that does not.
+bool CheckHostEnvironment(const BatchState& st);
+// qk's argument in Shift-JIS; false after one line when it cannot be.
+bool ArgumentToSjis(const char* arg, uint8_t* out, size_t cap, size_t* len);
+// A variable's value as DOS text: Shift-JIS (converted into buf when the
+// host set it); null when unset.
+const char* DosVariable(const BatchState& st, const char* name, char* buf, size_t cap);
+// The environment for a child: the menu program gets its variables in
+// Shift-JIS, the shell gets every variable in UTF-8. Valid until the next
+// call.
+char* const* ChildEnvironment(const BatchState& st, bool forProgram);
 
 // The version of this build.
 const char* BatchVersion();

@@ -230,7 +230,7 @@ void RunExe(BatchState& st, const BatchLine& line, size_t rest) {
     i = end;
   }
   argv[argc] = nullptr;
-  st.lastStatus = SpawnWait(st.exePath, argv);
+  st.lastStatus = SpawnWait(st.exePath, argv, ChildEnvironment(st, true));
   if (st.lastStatus < 0) BatchMessage("Cannot start the menu program", st.exePath);
 }
 
@@ -256,7 +256,7 @@ void RunShell(BatchState& st, const BatchLine& line, size_t from, size_t wordEnd
   }
   char sh[] = "sh", c[] = "-c";
   char* argv[] = {sh, c, cmd, nullptr};
-  st.lastStatus = SpawnWait("/bin/sh", argv);
+  st.lastStatus = SpawnWait("/bin/sh", argv, ChildEnvironment(st, false));
   if (st.lastStatus < 0) BatchMessage("Cannot start /bin/sh");
 }
 

@@ -10,12 +10,33 @@
 namespace qk {
 namespace {
 
-bool Put(BatchLine& out, const uint8_t* s, size_t n, bool host) {
+bool Put(BatchLine& out, const uint8_t* s, size_t n, bool host, uint8_t pathWord = 0) {
   if (out.len + n > kBatchExpanded) return false;
   memcpy(out.bytes + out.len, s, n);
   memset(out.host + out.len, host ? 1 : 0, n);
+  memset(out.pathWord + out.len, pathWord, n);
   out.len += n;
   return true;
+}
+
+// A variable's value in the line: a host value as Shift-JIS where it
+// converts whole (else as the host has it), and a path as a word of its own.
+bool PutValue(BatchLine& out, const char* name, const char* value, bool host, uint8_t& lastWord) {
+  size_t n = strlen(value);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(value);
+  uint8_t sj[kBatchExpanded];
+  size_t sn = 0;
+  if (host && Utf8ToSjisExact(value, n, sj, sizeof sj, &sn)) {
+    bytes = sj;
+    n = sn;
+    host = false;
+  }
+  uint8_t word = 0;
+  if (n > 0 && (IsPathVariable(name, strlen(name)) || IsDrivePath(bytes, n))) {
+    lastWord = lastWord == 1 ? 2 : 1;
+    word = lastWord;
+  }
+  return Put(out, bytes, n, host, word);
 }
 
 bool IsSjisName(const BatchState& st, const char* name) {
@@ -29,6 +50,7 @@ bool IsSjisName(const BatchState& st, const char* name) {
 bool ExpandLine(const BatchState& st, const BatchFrame* frame, const uint8_t* in, size_t n,
                 BatchLine& out) {
   out.len = 0;
+  uint8_t lastWord = 0;
   size_t i = 0;
   while (i < n) {
     uint8_t c = in[i];
@@ -81,12 +103,12 @@ bool ExpandLine(const BatchState& st, const BatchFrame* frame, const uint8_t* in
       value = getenv(name);
       host = true;
     }
-    if (value && !Put(out, reinterpret_cast<const uint8_t*>(value), strlen(value), host))
-      return false;
+    if (value && !PutValue(out, upper, value, host, lastWord)) return false;
     i = end + 1;
   }
   out.bytes[out.len] = 0;
   out.host[out.len] = 0;
+  out.pathWord[out.len] = 0;
   return true;
 }
 

@@ -113,16 +113,20 @@ int RunLauncher(BatchState& st, int argc, const char* const* argv) {
   const char* qk = "QK";
   memcpy(args.bytes, qk, 2);
   args.len = 2;
+  if (!CheckHostEnvironment(st)) return 2;
   for (int k = 1; k < argc && k < kBatchArgs; ++k) {
     if (args.len + 2 >= kBatchExpanded) break;
     args.bytes[args.len++] = ' ';
-    args.len += Utf8ToSjis(argv[k], strlen(argv[k]), args.bytes + args.len,
-                           kBatchExpanded - args.len);
+    size_t n = 0;
+    if (!ArgumentToSjis(argv[k], args.bytes + args.len, kBatchExpanded - args.len, &n)) return 2;
+    args.len += n;
   }
   args.bytes[args.len] = 0;
   memset(args.host, 0, args.len);
+  memset(args.pathWord, 0, args.len);
 
-  const char* tmp = getenv("QKTMP");
+  char tmpSjis[kBatchExpanded];
+  const char* tmp = DosVariable(st, "QKTMP", tmpSjis, sizeof tmpSjis);
   if (!tmp || !*tmp) tmp = "A:\\";
   char dos[1024];
   snprintf(dos, sizeof dos, "%sQK.BAT", tmp);
@@ -159,12 +163,12 @@ int RunLauncher(BatchState& st, int argc, const char* const* argv) {
     char* exeArgv[3] = {st.exePath, nullptr, nullptr};
     char first[kBatchExpanded];
     if (argc > 1) {
-      size_t n = Utf8ToSjis(argv[1], strlen(argv[1]), reinterpret_cast<uint8_t*>(first),
-                            sizeof first - 1);
+      size_t n = 0;
+      if (!ArgumentToSjis(argv[1], reinterpret_cast<uint8_t*>(first), sizeof first - 1, &n)) return 2;
       first[n] = 0;
       exeArgv[1] = first;
     }
-    st.lastStatus = SpawnWait(st.exePath, exeArgv);
+    st.lastStatus = SpawnWait(st.exePath, exeArgv, ChildEnvironment(st, true));
     if (st.lastStatus < 0) {
       BatchMessage("Cannot start the menu program", st.exePath);
       return 1;

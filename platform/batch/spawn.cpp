@@ -36,7 +36,7 @@ bool TakeBreak() {
   return seen;
 }
 
-int SpawnWait(const char* path, char* const argv[]) {
+int SpawnWait(const char* path, char* const argv[], char* const* envp) {
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t def, none;
@@ -49,7 +49,7 @@ int SpawnWait(const char* path, char* const argv[]) {
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid;
-  int rc = posix_spawn(&pid, path, nullptr, &attr, argv, environ);
+  int rc = posix_spawn(&pid, path, nullptr, &attr, argv, envp ? envp : environ);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return -1;
   int status = 0;

@@ -81,7 +81,8 @@ bool BatchIn(const char* dir, const char* name, char* out, size_t cap) {
 
 // The batch directory: QKTMP, "A:\" when unset.
 bool BatchDirectory(const BatchState& st, char* out, size_t cap) {
-  const char* tmp = getenv("QKTMP");
+  char sj[1024];
+  const char* tmp = DosVariable(st, "QKTMP", sj, sizeof sj);
   if (!tmp || !*tmp) tmp = "A:\\";
   const uint8_t* t = reinterpret_cast<const uint8_t*>(tmp);
   if (IsDrivePath(t, strlen(tmp))) return HostPathOfDos(st, tmp, out, cap);
@@ -118,11 +119,49 @@ bool AppendQuoted(char* out, size_t cap, size_t& o, const char* s, Quote q) {
   return q != Quote::None || Append(out, cap, o, "'", 1);
 }
 
-// The end of the DOS path word that starts at `i`.
+// The end of the DOS path word that starts at `i`. A path variable's value
+// in it belongs to it whole, whatever it holds.
 size_t DosWordEnd(const BatchLine& line, size_t i) {
-  while (i < line.len && !IsWordEnd(line.bytes[i]))
+  while (i < line.len && (line.pathWord[i] || !IsWordEnd(line.bytes[i])))
     i += (IsSjisLead(line.bytes[i]) && i + 1 < line.len) ? 2 : 1;
   return i;
+}
+
+// The end of the path variable's value that starts at `i`.
+size_t PathValueEnd(const BatchLine& line, size_t i) {
+  size_t e = i;
+  while (e < line.len && line.pathWord[e] == line.pathWord[i]) ++e;
+  return e;
+}
+
+bool HasHostBytes(const BatchLine& line, size_t i, size_t end) {
+  for (size_t k = i; k < end; ++k)
+    if (line.host[k]) return true;
+  return false;
+}
+
+// A path variable's value as one shell word: a DOS path becomes its host
+// path; anything else stays the text it is (UTF-8), never shell syntax.
+bool AppendPathValue(const BatchState& st, const BatchLine& line, size_t i, size_t end, char* out,
+                     size_t cap, size_t& o, Quote q, bool* badDrive) {
+  char host[kHostPath];
+  if (HasHostBytes(line, i, end)) {  // a value Shift-JIS cannot hold: the host's own text
+    size_t n = end - i < sizeof host - 1 ? end - i : sizeof host - 1;
+    memcpy(host, line.bytes + i, n);
+    host[n] = 0;
+  } else if (IsDrivePath(line.bytes + i, end - i)) {
+    char dos[1024];
+    size_t wl = end - i < sizeof dos ? end - i : sizeof dos - 1;
+    memcpy(dos, line.bytes + i, wl);
+    dos[wl] = 0;
+    if (!HostPathOfDos(st, dos, host, sizeof host)) {
+      *badDrive = true;
+      return false;
+    }
+  } else if (!WalkComponents(".", line.bytes + i, end - i, host, sizeof host)) {
+    return false;
+  }
+  return AppendQuoted(out, cap, o, host, q);
 }
 
 // Converts one character of the line at i for the terminal; advances i.
@@ -227,6 +266,18 @@ bool ShellForm(const BatchState& st, const BatchLine& line, size_t from, char* o
   bool escaped = false;
   while (i < line.len) {
     uint8_t c = line.bytes[i];
+    if (line.pathWord[i] && (i == from || line.pathWord[i - 1] != line.pathWord[i])) {
+      // A backslash before it would escape the quote that opens it.
+      if (escaped && o > 0) out[--o] = 0;
+      escaped = false;
+      size_t end = PathValueEnd(line, i);
+      // A DOS path value with a name written after it (%QKTMP%QK.BAT) is
+      // one path, found as DOS finds it.
+      if (!HasHostBytes(line, i, end) && IsDrivePath(line.bytes + i, end - i)) end = DosWordEnd(line, end);
+      if (!AppendPathValue(st, line, i, end, out, cap, o, q, badDrive)) return false;
+      i = end;
+      continue;
+    }
     bool start = !escaped && (i == from || IsBoundary(line.bytes[i - 1]));
     if (start && IsDrivePath(line.bytes + i, line.len - i)) {
       size_t end = DosWordEnd(line, i);
