@@ -78,10 +78,20 @@ void ApplyChar(Machine& m, const WindowEvent& e) {
   KbPush(m, KeyEvent{k.scan, typed});
 }
 
+// A character with no Shift-JIS code rings the bell, as a full line does.
 void ApplyText(Machine& m, const char* text) {
-  uint8_t sjis[64];
-  size_t n = Utf8ToSjis(text, std::strlen(text), sjis, sizeof sjis);
-  for (size_t i = 0; i < n; ++i) KbPush(m, KeyEvent{kPc98TextOnly, sjis[i]});
+  const char8_t* s = reinterpret_cast<const char8_t*>(text);
+  const size_t n = std::strlen(text);
+  for (size_t i = 0; i < n;) {
+    uint32_t u = Utf8Next(s, n, i);
+    uint16_t c = UnicodeToSjis(u);
+    if (c == 0) {
+      ++m.con.bells;
+      continue;
+    }
+    if (c > 0xFF) KbPush(m, KeyEvent{kPc98TextOnly, static_cast<uint8_t>(c >> 8)});
+    KbPush(m, KeyEvent{kPc98TextOnly, static_cast<uint8_t>(c)});
+  }
 }
 
 }  // namespace

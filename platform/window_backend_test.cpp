@@ -207,6 +207,12 @@ TEST_F(WindowHostTest, TextWithoutAKeyArrivesInShiftJis) {
   EXPECT_EQ(k[1].ch, 0xA0);
   EXPECT_EQ(k[2].ch, 'A');
   for (const KeyEvent& x : k) EXPECT_EQ(x.scan, kPc98TextOnly);
+  // ü has no Shift-JIS code: the bell rings, nothing is typed in its place.
+  uint32_t bells = m->con.bells;
+  std::strcpy(e.text, "\xC3\xBC");
+  WindowApply(*h, *m, e);
+  EXPECT_EQ(Keys().size(), 3u);
+  EXPECT_EQ(m->con.bells, bells + 1);
 }
 
 TEST_F(WindowHostTest, PointerKeepsToTheDriversRanges) {

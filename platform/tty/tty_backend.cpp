@@ -57,6 +57,7 @@ struct TtyBackend {
   int cellW, cellH;
   int mode1016;  // -1 unknown, else its DECRPM state
   int64_t clockMs, lastPresentMs;
+  uint32_t bellsRung;  // the console's bell count the terminal has rung
   bool closing;
 };
 
@@ -200,8 +201,18 @@ void ShowNotice(TtyBackend& b) {
   b.drawn = false;
 }
 
+// The console's bell (a full line, a character nothing can take) is the
+// terminal's.
+void RingBells(TtyBackend& b, const Machine& m) {
+  static constexpr char kBells[] = "\a\a\a\a\a\a\a\a";
+  uint32_t n = m.con.bells - b.bellsRung;
+  b.bellsRung = m.con.bells;
+  if (n > 0) Send(b, kBells, n < sizeof kBells - 1 ? n : sizeof kBells - 1);
+}
+
 void Present(TtyBackend& b, Machine& m) {
   CheckSignals(b);
+  RingBells(b, m);
   if (b.small) {
     ShowNotice(b);
     return;
@@ -250,6 +261,7 @@ void Poll(void* ctx, Machine& m, int idlePolls) {
   }
   // Once per poll: the delivery counts the program's polls.
   TtyDeliveryRun(b.delivery, m, TtyNowMs());
+  RingBells(b, m);
 }
 
 void PresentHook(void* ctx, Machine& m) {
@@ -318,6 +330,7 @@ int TtyBackendOpen(Machine& m) {
   b->daPending = 1;
   b->clockMs = TtyNowMs();
   b->lastPresentMs = b->clockMs;
+  b->bellsRung = m.con.bells;
   m.host.ctx = b;
   m.host.poll = Poll;
   m.host.present = PresentHook;

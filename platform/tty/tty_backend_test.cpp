@@ -145,6 +145,17 @@ TEST(TtyBackend, DrawsReadsKeysAndGivesTheTerminalBackAsItWas) {
   EXPECT_NE(s.output.rfind("\x1b[?25h"), std::string::npos);
 }
 
+// ü and € have no Shift-JIS code: each rings the terminal's bell, and the
+// keys after them still arrive.
+TEST(TtyBackend, ACharacterNothingCanTakeRingsTheBell) {
+  Session s = RunInPty("", "\xc3\xbc\xe2\x82\xac" "xx");
+  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.report, "2A 2A noshift");
+  size_t first = s.output.find('\a', s.output.find("HELLO"));
+  ASSERT_NE(first, std::string::npos) << "no bell";
+  EXPECT_NE(s.output.find('\a', first + 1), std::string::npos) << "one bell for two characters";
+}
+
 TEST(TtyBackend, KittyTerminalGetsItsFlagsAndReportsShift) {
   // Answers: kitty flags, cell size and the pixel-mouse mode.
   Session s = RunInPty("\x1b[?0u\x1b[6;16;8t\x1b[?1016;2$y", "\x1b[57441;2u\x1b[49:33;2u\x1b[57400;2u");

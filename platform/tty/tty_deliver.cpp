@@ -40,6 +40,8 @@ void TtyDeliveryRun(TtyDelivery& d, Machine& m, int64_t nowMs) {
       d.blockedSinceMs = -1;
       KbSetShift(m, x.down);
       d.pollsSinceShift = 0;
+    } else if (x.kind == ModelInput::Bell) {
+      ++m.con.bells;
     } else {
       MouseHostMove(m, x.x, x.y, x.buttons);
     }

@@ -44,7 +44,10 @@ void ToggleLatch(TtyInput& in, ModelInputs& out) {
 
 void TypedText(uint32_t u, ModelInputs& out) {
   uint16_t c = UnicodeToSjis(u);
-  if (c == 0) return;  // nothing Shift-JIS can hold
+  if (c == 0) {  // nothing Shift-JIS can hold: the bell, as for a full line
+    Add(out, ModelInput{ModelInput::Bell, KeyEvent{0, 0}, false, 0, 0, 0});
+    return;
+  }
   if (c > 0xFF) TellKey(out, KeyEvent{kPc98TextOnly, static_cast<uint8_t>(c >> 8)});
   TellKey(out, KeyEvent{kPc98TextOnly, static_cast<uint8_t>(c)});
 }

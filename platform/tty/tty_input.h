@@ -20,7 +20,7 @@ namespace qk {
 inline constexpr int kShiftHoldMs = 300;
 
 struct ModelInput {
-  enum Kind : uint8_t { Key, Shift, Pointer } kind;
+  enum Kind : uint8_t { Key, Shift, Pointer, Bell } kind;  // Bell: a character nothing can take
   KeyEvent ev;      // Key
   bool down;        // Shift
   int x, y, buttons;  // Pointer: model pixels, bit 0 left, bit 1 right

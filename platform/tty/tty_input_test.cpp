@@ -49,6 +49,7 @@ class TtyInputTest : public ::testing::Test {
       const ModelInput& x = in.item[i];
       if (x.kind == ModelInput::Shift) std::snprintf(buf, sizeof buf, "S%d ", x.down ? 1 : 0);
       else if (x.kind == ModelInput::Key) std::snprintf(buf, sizeof buf, "k%02X ", x.ev.scan);
+      else if (x.kind == ModelInput::Bell) std::snprintf(buf, sizeof buf, "bell ");
       else std::snprintf(buf, sizeof buf, "p%d,%d/%d ", x.x, x.y, x.buttons);
       out += buf;
     }
@@ -139,6 +140,12 @@ TEST_F(TtyInputTest, JapaneseTextArrivesAsShiftJisBytes) {
   EXPECT_EQ(Type("\xe3\x81\x82"), "k7F k7F");  // あ = 82h A0h, no key of its own
   input_.kitty = true;
   EXPECT_EQ(Type("\xe3\x81\x82"), "k7F k7F");
+}
+
+TEST_F(TtyInputTest, TextWithoutAShiftJisCodeRingsTheBell) {
+  EXPECT_EQ(Type("M\xc3\xbc-\xe2\x82\xac"), "k2F bell k0B bell");  // Mü-€
+  input_.kitty = true;
+  EXPECT_EQ(Type("\x1b[252u"), "bell");  // ü as a kitty key
 }
 
 }  // namespace
