@@ -211,7 +211,7 @@ TEST_F(WindowHostTest, TextWithoutAKeyArrivesInShiftJis) {
   uint32_t bells = m->con.bells;
   std::strcpy(e.text, "\xC3\xBC");
   WindowApply(*h, *m, e);
-  EXPECT_EQ(Keys().size(), 3u);
+  EXPECT_TRUE(Keys().empty());
   EXPECT_EQ(m->con.bells, bells + 1);
 }
 
