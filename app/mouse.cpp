@@ -240,8 +240,9 @@ void RestoreList(Program& p) {
 
 void PointerForRecord(Program& p, int* x, int* y) {
   // Without a mouse the record keeps the position it came with, whichever
-  // end this is: no reading of the pointer was ever taken.
-  if (!p.ptr.mouseInUse) {
+  // end this is: no reading of the pointer was ever taken. So it does
+  // while the host has never said where its pointer is.
+  if (!p.ptr.mouseInUse || MouseUnseen(p.m)) {
     *x = RecordField(p, 4) & 0xFFFF;
     *y = RecordField(p, 8) & 0xFFFF;
     return;

@@ -35,6 +35,8 @@ struct MouseDriver {
   uint32_t calls;       // every driver call after the first reset (for tests)
   bool resetOnce;
   bool placed;          // function 04h was called since the host last looked
+  bool unseen;          // the host's pointer has not said where it is yet (a
+                        // terminal's mouse before its first report)
   uint32_t generation;
 };
 

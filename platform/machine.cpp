@@ -18,9 +18,11 @@ void ResetMouse(MouseDriver& d) {
   bool present = d.present;
   int buttonsCount = d.buttonsCount;
   int buttons = d.buttons;
+  bool unseen = d.unseen;
   uint32_t generation = d.generation;
   d = MouseDriver{};
   d.present = present;
+  d.unseen = unseen;
   d.buttonsCount = buttonsCount;
   d.buttons = buttons;
   d.x = kGfxWidth / 2;
@@ -31,6 +33,14 @@ void ResetMouse(MouseDriver& d) {
   // and show it again), so the driver's reset leaves it shown.
   d.shownCounter = 0;
   d.generation = generation + 1;
+}
+
+// What a read answers: the pointer, or while nobody has seen it, a place
+// where it acts on nothing.
+void PointerAnswer(const MouseDriver& d, int* x, int* y, int* buttons) {
+  if (x) *x = d.unseen ? d.xMax : d.x;
+  if (y) *y = d.unseen ? std::clamp(kGfxHeight / 2, d.yMin, d.yMax) : d.y;
+  if (buttons) *buttons = d.unseen ? 0 : d.buttons;
 }
 
 }  // namespace
@@ -71,9 +81,11 @@ void InputPoll(Machine& m, PollKind kind) {
   // become idle, or a script that pressed a key meanwhile would spin.
   bool found = kind == PollKind::Key && m.kb.count > 0;
   if (kind == PollKind::Shift && m.kb.shift != m.lastShiftReading) found = true;
-  if (kind == PollKind::Pointer &&
-      (m.mouse.x != m.lastPointer[0] || m.mouse.y != m.lastPointer[1] || m.mouse.buttons != m.lastPointer[2]))
-    found = true;
+  if (kind == PollKind::Pointer) {
+    int x, y, b;
+    PointerAnswer(m.mouse, &x, &y, &b);
+    if (x != m.lastPointer[0] || y != m.lastPointer[1] || b != m.lastPointer[2]) found = true;
+  }
   int& mine = m.idleByKind[static_cast<int>(kind)];
   if (found) {
     for (int& k : m.idleByKind) k = 0;
@@ -206,19 +218,19 @@ void MouseHide(Machine& m) {
 void MouseRead(Machine& m, int* x, int* y, int* buttons) {
   Counted(m.mouse);
   InputPoll(m, PollKind::Pointer);
-  m.lastPointer[0] = m.mouse.x;
-  m.lastPointer[1] = m.mouse.y;
-  m.lastPointer[2] = m.mouse.buttons;
-  if (x) *x = m.mouse.x;
-  if (y) *y = m.mouse.y;
-  if (buttons) *buttons = m.mouse.buttons;
+  int px, py, pb;
+  PointerAnswer(m.mouse, &px, &py, &pb);
+  m.lastPointer[0] = px;
+  m.lastPointer[1] = py;
+  m.lastPointer[2] = pb;
+  if (x) *x = px;
+  if (y) *y = py;
+  if (buttons) *buttons = pb;
 }
 
 void MouseReadQuiet(Machine& m, int* x, int* y, int* buttons) {
   Counted(m.mouse);
-  if (x) *x = m.mouse.x;
-  if (y) *y = m.mouse.y;
-  if (buttons) *buttons = m.mouse.buttons;
+  PointerAnswer(m.mouse, x, y, buttons);
 }
 
 void MouseSetPos(Machine& m, int x, int y) {
@@ -271,7 +283,8 @@ void MouseHostMove(Machine& m, int x, int y, int buttons) {
   int nx = std::clamp(x, d.xMin, d.xMax);
   int ny = std::clamp(y, d.yMin, d.yMax);
   int nb = buttons & 3;
-  if (nx != d.x || ny != d.y) ++d.generation;
+  if (nx != d.x || ny != d.y || d.unseen) ++d.generation;
+  d.unseen = false;
   d.x = nx;
   d.y = ny;
   d.buttons = nb;

@@ -91,6 +91,10 @@ void MouseDrawing(Machine& m, int flag);                          // FEh
 void MouseFF(Machine& m, int value);                              // FFh
 // Host side: the pointer moves or a button changes (clamped to the ranges).
 void MouseHostMove(Machine& m, int x, int y, int buttons);
+// A pointer nobody has seen acts on nothing: until the host reports it,
+// reads give the right end of the item rows, with no button held, where a
+// pointer shows no preview and clicks nothing.
+inline bool MouseUnseen(const Machine& m) { return m.mouse.unseen; }
 
 // --- Timer/calendar BIOS (interrupt 1Ch), interrupt controller, vectors ---
 void ReadCalendar(Machine& m, uint8_t out[6]);                    // 00h

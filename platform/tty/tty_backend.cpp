@@ -9,6 +9,7 @@
 #include "platform/tty/tty_deliver.h"
 #include "platform/tty/tty_frame.h"
 #include "platform/tty/tty_input.h"
+#include "platform/tty/tty_layout.h"
 #include "platform/tty/tty_parse.h"
 #include "platform/tty/tty_term.h"
 
@@ -48,6 +49,7 @@ struct TtyBackend {
   size_t leaveLen;
   int cols, rows;
   bool small, noticeShown;
+  int folded;  // the text row the terminal does not show; -1 none
   bool drawn;  // a frame went out since the screen was last invalidated
   uint32_t textGen, gfxGen;
   bool cursorShown;
@@ -88,7 +90,7 @@ void UpdateSize(TtyBackend& b) {
     b.cols = c;
     b.rows = r;
   }
-  b.small = b.cols < kCols || b.rows < kRows;
+  b.small = b.cols < kCols || b.rows < kMinTermRows;
 }
 
 // The answers to the start-up queries.
@@ -191,8 +193,8 @@ void CheckSignals(TtyBackend& b) {
 void ShowNotice(TtyBackend& b) {
   if (b.noticeShown) return;
   char line[128];
-  int n = std::snprintf(line, sizeof line, "QK needs a terminal of 80 x 25 or more (this one is %d x %d)",
-                        b.cols, b.rows);
+  int n = std::snprintf(line, sizeof line, "QK needs a terminal of 80 x %d or more (this one is %d x %d)",
+                        kMinTermRows, b.cols, b.rows);
   if (n > b.cols) n = b.cols > 0 ? b.cols : 0;
   Send(b, "\x1b[0m\x1b[?25l\x1b[H\x1b[2J");
   Send(b, line, static_cast<size_t>(n));
@@ -226,9 +228,16 @@ void Present(TtyBackend& b, Machine& m) {
   b.cursorCol = m.con.col;
   b.cursorRow = m.con.row;
   ComposeFrame(m, b.depth, b.frame);
+  int folded = FoldedRow(b.frame, b.rows);
+  if (folded != b.folded) {  // every terminal row shows another text row now
+    b.folded = folded;
+    b.input.foldedRow = folded;
+    TtyScreenInvalidate(b.screen);
+  }
+  FoldFrame(b.frame, folded);
   b.ob.len = 0;
   b.ob.overflow = false;
-  EncodeFrame(b.screen, b.frame, b.depth, b.ob);
+  EncodeFrame(b.screen, b.frame, b.depth, b.ob, folded >= 0 ? kRows - 1 : kRows);
   if (b.ob.len > 0) TtyTermWrite(b.term, b.ob.data, b.ob.len);
   b.drawn = true;
   b.lastPresentMs = TtyNowMs();
@@ -324,6 +333,7 @@ int TtyBackendOpen(Machine& m) {
   }
   b->cols = 80;
   b->rows = 25;
+  b->folded = -1;
   UpdateSize(*b);
   Send(*b, kEnter);
   Send(*b, kQueries);
@@ -336,6 +346,9 @@ int TtyBackendOpen(Machine& m) {
   m.host.present = PresentHook;
   m.mouse.present = true;  // the terminal's mouse: a two-button driver
   m.mouse.buttonsCount = 2;
+  // The terminal draws its own pointer and says nothing of it until it
+  // moves: until then the program's pointer is one nobody sees.
+  m.mouse.unseen = true;
   return 0;
 }
 

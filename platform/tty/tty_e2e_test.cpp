@@ -132,11 +132,11 @@ TEST_F(TtyEndToEnd, SignalsAndCrashesGiveTheTerminalBack) {
 
 TEST_F(TtyEndToEnd, SmallTerminalShowsANoticeUntilItGrows) {
   Start("-u QKLIB", 60, 20);
-  ASSERT_TRUE(WaitFor("80 x 25")) << Capture();
+  ASSERT_TRUE(WaitFor("80 x 24")) << Capture();
   EXPECT_NE(Capture().find("60 x 20"), std::string::npos);
   Resize(80, 25);
   ASSERT_TRUE(WaitFor("\xe3\x81\xaa")) << Capture();
-  EXPECT_EQ(Capture().find("80 x 25"), std::string::npos);
+  EXPECT_EQ(Capture().find("80 x 24"), std::string::npos);
   kill(Pid(), SIGTERM);
   ASSERT_TRUE(WaitExit());
 }

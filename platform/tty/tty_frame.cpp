@@ -265,7 +265,7 @@ void EmitCell(Enc& e, const TtyFrame& f, int row, int col) {
 
 }  // namespace
 
-void EncodeFrame(TtyScreen& s, const TtyFrame& f, ColourDepth depth, OutBuf& out) {
+void EncodeFrame(TtyScreen& s, const TtyFrame& f, ColourDepth depth, OutBuf& out, int rows) {
   Enc e{s, depth, out};
   if (!s.valid) {
     OutStr(out, "\x1b[0m\x1b[?25l\x1b[H\x1b[2J");
@@ -277,7 +277,7 @@ void EncodeFrame(TtyScreen& s, const TtyFrame& f, ColourDepth depth, OutBuf& out
     s.cursorCol = 0;
   }
   bool hidden = false;
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < rows && r < kRows; ++r) {
     for (int c = 0; c < kCols;) {
       int i = r * kCols + c;
       const TermCell& want = f.cell[i];

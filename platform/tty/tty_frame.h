@@ -62,7 +62,7 @@ struct TtyScreen {
 
 void TtyScreenInvalidate(TtyScreen& s);
 // Appends what brings the terminal from s to f; updates s. Nothing at all
-// when they are equal.
-void EncodeFrame(TtyScreen& s, const TtyFrame& f, ColourDepth depth, OutBuf& out);
+// when they are equal. Only the first `rows` rows reach the terminal.
+void EncodeFrame(TtyScreen& s, const TtyFrame& f, ColourDepth depth, OutBuf& out, int rows = kRows);
 
 }  // namespace qk

@@ -1,6 +1,7 @@
 #include "platform/tty/tty_input.h"
 
 #include "platform/sjis.h"
+#include "platform/tty/tty_layout.h"
 
 namespace qk {
 
@@ -139,9 +140,12 @@ void OnMouse(TtyInput& in, const TtyEvent& e, ModelInputs& out) {
   int col = e.x - 1, row = e.y - 1;
   int x, y;
   if (in.pixels && in.cellW > 0 && in.cellH > 0) {
+    // The rows below a folded one show the text row after theirs.
+    if (row >= 0 && TextRowOfTerminalRow(row / in.cellH, in.foldedRow) != row / in.cellH) row += in.cellH;
     x = col * 8 / in.cellW;
     y = row * 16 / in.cellH;
   } else {
+    row = TextRowOfTerminalRow(row, in.foldedRow);
     x = col * 8 + 4;
     y = row * 16 + 8;
   }
@@ -155,6 +159,7 @@ void OnMouse(TtyInput& in, const TtyEvent& e, ModelInputs& out) {
 void TtyInputInit(TtyInput& in, PcLayout layout) {
   in = TtyInput{};
   in.layout = layout;
+  in.foldedRow = -1;
 }
 
 void TtyInputEvent(TtyInput& in, const TtyEvent& e, int64_t nowMs, ModelInputs& out) {

@@ -42,6 +42,7 @@ struct TtyInput {
   int buttons;
   bool pixels;         // mouse reports are pixels (cell size below)
   int cellW, cellH;
+  int foldedRow;       // the text row the terminal does not show; -1 none
 };
 
 void TtyInputInit(TtyInput& in, PcLayout layout);

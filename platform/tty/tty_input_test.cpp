@@ -136,6 +136,21 @@ TEST_F(TtyInputTest, MouseCellsBecomeCellCentresAndPixelsScale) {
   EXPECT_EQ(Type("\x1b[<35;101;41M"), "p80,32/0");
 }
 
+// At 24 rows the menu's row 1 is folded away: every terminal row below it
+// shows the text row after its own, in cells and in pixels.
+TEST_F(TtyInputTest, MouseBelowAFoldedRowLandsOnTheRowShown) {
+  input_.foldedRow = 1;
+  EXPECT_EQ(Type("\x1b[<35;1;1M"), "p4,8/0");      // the title row
+  EXPECT_EQ(Type("\x1b[<35;1;2M"), "p4,40/0");     // item row 2
+  EXPECT_EQ(Type("\x1b[<35;1;24M"), "p4,392/0");   // the page tabs
+  input_.pixels = true;
+  input_.cellW = 10;
+  input_.cellH = 20;
+  EXPECT_EQ(Type("\x1b[<35;1;20M"), "p0,15/0");    // inside row 0
+  EXPECT_EQ(Type("\x1b[<35;1;21M"), "p0,32/0");    // top of row 2
+  EXPECT_EQ(Type("\x1b[<35;1;480M"), "p0,399/0");  // the bottom pixel row
+}
+
 TEST_F(TtyInputTest, JapaneseTextArrivesAsShiftJisBytes) {
   EXPECT_EQ(Type("\xe3\x81\x82"), "k7F k7F");  // あ = 82h A0h, no key of its own
   input_.kitty = true;

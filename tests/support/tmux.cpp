@@ -1,0 +1,67 @@
+#include "tests/support/tmux.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/sandbox.h"
+
+namespace qk::test {
+
+Tmux::Tmux(const std::string& dir, const std::string& name)
+    : tmux_("tmux -S " + ShellQuote(dir + "/" + name + ".sock") + " -f /dev/null "), pane_(dir + "/" + name + ".pane") {}
+
+Tmux::~Tmux() { std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str()); }
+
+bool Tmux::Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+bool Tmux::Start(const std::string& command, int w, int h) {
+  std::string cmd = tmux_ + "new-session -d -s qk -x " + std::to_string(w) + " -y " + std::to_string(h) + " " +
+                    ShellQuote("env TERM=xterm-256color sh -c " + ShellQuote(command));
+  return std::system(cmd.c_str()) == 0;
+}
+
+std::vector<std::string> Tmux::Rows(bool attributes) {
+  std::system((tmux_ + "capture-pane -p " + (attributes ? "-e " : "") + "-t qk > " + ShellQuote(pane_) +
+               " 2>/dev/null").c_str());
+  std::vector<std::string> out;
+  std::istringstream in(ReadFile(pane_));
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+void Tmux::Keys(const std::string& keys) { std::system((tmux_ + "send-keys -t qk " + keys).c_str()); }
+
+void Tmux::Bytes(const std::string& bytes) {
+  std::string hex;
+  char b[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(b, sizeof b, " %02x", c);
+    hex += b;
+  }
+  std::system((tmux_ + "send-keys -t qk -H" + hex).c_str());
+}
+
+void Tmux::Mouse(int col, int row, int code, bool pressed) {
+  Bytes("\x1b[<" + std::to_string(code) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1) +
+        (pressed ? "M" : "m"));
+}
+
+std::string Tmux::Join(const std::vector<std::string>& rows) {
+  std::string s;
+  for (const auto& r : rows) s += r + "\n";
+  return s;
+}
+
+bool Until(const std::function<bool()>& done, int seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  return done();
+}
+
+}  // namespace qk::test
