@@ -191,6 +191,17 @@ class WindowXvfb : public ::testing::Test {
     if (!dir_.empty() && !std::getenv("QK_KEEP_TEST_DIR")) std::system(("rm -rf " + Quote(dir_)).c_str());
   }
 
+  // Another screen size for the rest of the test: a new X server.
+  void UseScreen(const std::string& size) {
+    StopProgram();
+    if (xpid_ > 0) {
+      kill(xpid_, SIGTERM);
+      waitpid(xpid_, nullptr, 0);
+    }
+    screen_ = size + "x24";
+    StartX();
+  }
+
   // An X server on a display number it picks itself.
   void StartX() {
     int fds[2];
@@ -204,7 +215,7 @@ class WindowXvfb : public ::testing::Test {
       dup2(devnull, 1);
       dup2(devnull, 2);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(), "-nolisten", "tcp", "-noreset",
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -261,12 +272,13 @@ class WindowXvfb : public ::testing::Test {
   // Starts the window display in the background; the host pointer waits
   // outside the window so only the steps move the program's pointer.
   void StartProgram() {
-    std::ofstream(dir_ + "/state/qk/window") << kWinX << " " << kWinY << "\n";
+    std::remove((dir_ + "/state/qk/window").c_str());
+    if (!savedPlace_.empty()) std::ofstream(dir_ + "/state/qk/window") << savedPlace_ << "\n";
     Xdo("mousemove 1590 990");
     std::remove((dir_ + "/window.code").c_str());
     std::remove((dir_ + "/pid").c_str());
-    std::string run = "echo $$ >pid; exec " + Env("window") + "DISPLAY=" + display_ + " QKSCALE=" +
-                      std::to_string(scale_) + " " + Quote(QK_EXE_PATH);
+    std::string run = "echo $$ >pid; exec " + Env("window") + "DISPLAY=" + display_ +
+                      (scale_ > 0 ? " QKSCALE=" + std::to_string(scale_) : std::string()) + " " + Quote(QK_EXE_PATH);
     std::string cmd = "cd " + Quote(dir_) + " && (sh -c " + Quote(run) +
                       " </dev/null >window.out 2>window.err; echo $? >window.code) &";
     ASSERT_EQ(std::system(("sh -c " + Quote(cmd)).c_str()), 0);
@@ -400,10 +412,29 @@ class WindowXvfb : public ::testing::Test {
     return Slurp(dir_ + "/snap/" + name + ".txt").find("[;]") != std::string::npos;
   }
 
+  // The window's place and size on the root window (no window manager
+  // runs: the window is where it was put), "x y w h".
+  std::string Geometry() {
+    std::string out = dir_ + "/geometry";
+    std::system(("DISPLAY=" + display_ + " xdotool search --name '^QK$' getwindowgeometry --shell >" + Quote(out) +
+                 " 2>/dev/null").c_str());
+    std::istringstream in(Slurp(out));
+    std::string x, y, w, h;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("X=", 0) == 0) x = line.substr(2);
+      else if (line.rfind("Y=", 0) == 0) y = line.substr(2);
+      else if (line.rfind("WIDTH=", 0) == 0) w = line.substr(6);
+      else if (line.rfind("HEIGHT=", 0) == 0) h = line.substr(7);
+    }
+    return x + " " + y + " " + w + " " + h;
+  }
+
   std::string dir_, display_;
+  std::string screen_ = "1600x1000x24";
+  std::string savedPlace_ = std::to_string(kWinX) + " " + std::to_string(kWinY);  // "" for none
   pid_t xpid_ = -1;
   bool running_ = false;
-  int scale_ = 1;
+  int scale_ = 1;  // QKSCALE; 0 leaves it unset
   Box pointer_{-1, -1, -1, -1};
 };
 
@@ -441,6 +472,41 @@ TEST_F(WindowXvfb, ClosingEndsThePassAndKeepsThePlace) {
   }
   EXPECT_EQ(code, 1) << Slurp(dir_ + "/window.err");
   EXPECT_EQ(Slurp(dir_ + "/state/qk/window"), "100 60\n");
+}
+
+// The default scale is the largest whose window, with a title bar, fits
+// the desktop; the saved place is taken only where the whole window fits
+// there at the scale of this pass, else the window is centred.
+TEST_F(WindowXvfb, PlaceAndDefaultScaleFitTheDesktop) {
+  struct Case {
+    const char* screen;
+    int scale;          // QKSCALE, 0 for the default
+    const char* saved;  // the kept place, "" for none
+    const char* geometry;
+  } const cases[] = {
+      {"1280x1024", 0, "", "0 112 1280 800"},
+      {"1280x1024", 0, "100 60", "0 112 1280 800"},    // would reach past the right edge
+      {"1280x1024", 1, "100 60", "100 60 640 400"},
+      {"1280x1024", 2, "100 60", "0 112 1280 800"},    // a scale-1 place, a scale-2 window
+      {"1280x1024", 1, "900 700", "320 312 640 400"},  // partly off the screen
+      {"1280x1024", 1, "-5 60", "320 312 640 400"},
+      {"1920x1080", 0, "", "320 140 1280 800"},
+      {"1920x1080", 0, "600 200", "600 200 1280 800"},
+      {"1920x1080", 3, "", "0 -60 1920 1200"},         // asked for: larger than the desktop, centred
+  };
+  std::string screen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.screen) + " scale " + std::to_string(c.scale) + " saved '" + c.saved + "'");
+    if (screen != c.screen) UseScreen(screen = c.screen);
+    scale_ = c.scale;
+    savedPlace_ = c.saved;
+    StartProgram();
+    if (HasFailure()) return;
+    std::string got;
+    for (int i = 0; i < 50 && (got = Geometry()) != c.geometry; ++i) Sleep(40);
+    EXPECT_EQ(got, c.geometry);
+    StopProgram();
+  }
 }
 
 // Sessions on the menu: SHIFT held shows the SHIFT labels, a drag moves the

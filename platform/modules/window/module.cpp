@@ -42,13 +42,24 @@ const char* Fail(const char* what) {
   return s.failure;
 }
 
-// The largest whole zoom at which the window, with room for its frame,
-// fits the desktop the window opens on.
+// Room for the frame a window manager puts round the window: a title bar
+// above, borders too thin to count at the sides. The saved place is the
+// frame's corner (see Position).
+constexpr int kFrameTop = 32;
+
+// Whether a window of w x h, with its frame, lies wholly inside r.
+bool Fits(const SDL_Rect& r, int x, int y, int w, int h) {
+  return x >= r.x && y >= r.y && x + w <= r.x + r.w && y + kFrameTop + h <= r.y + r.h;
+}
+
+// The largest whole zoom at which the framed window fits the usable desktop
+// of the display (at least 1).
 int FitScale(int display) {
   SDL_Rect r;
   if (SDL_GetDisplayUsableBounds(display, &r) != 0) return 1;
-  constexpr int kFrame = 64;
-  return std::max(1, std::min((r.w - kFrame / 2) / kW, (r.h - kFrame) / kH));
+  int scale = 1;
+  while (scale < 16 && Fits(r, r.x, r.y, kW * (scale + 1), kH * (scale + 1))) ++scale;
+  return scale;
 }
 
 // The display holding the point, or -1.
@@ -59,6 +70,28 @@ int DisplayAt(int x, int y) {
     if (SDL_GetDisplayBounds(i, &r) == 0 && x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h) return i;
   }
   return -1;
+}
+
+struct Where {
+  int x, y, scale;
+};
+
+// The scale asked for (or the largest that fits), and the saved place only
+// where the whole window, at that scale, fits the usable desktop there;
+// anywhere else the window is centred. A saved place that no display shows
+// any more (a monitor unplugged) is forgotten.
+Where PlaceWindow(const WindowOpenArgs& a) {
+  int display = a.havePos ? DisplayAt(a.x, a.y) : -1;
+  const bool onDisplay = display >= 0;
+  if (!onDisplay) display = 0;
+  Where w;
+  w.scale = a.scale > 0 ? a.scale : FitScale(display);
+  SDL_Rect usable;
+  const bool keep = onDisplay && SDL_GetDisplayUsableBounds(display, &usable) == 0 &&
+                    Fits(usable, a.x, a.y, kW * w.scale, kH * w.scale);
+  w.x = keep ? a.x : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  w.y = keep ? a.y : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  return w;
 }
 
 // The screen, as large as whole numbers allow, in the middle of the window.
@@ -135,15 +168,8 @@ bool Open(const WindowOpenArgs* a, const char** failure) {
     *failure = Fail("cannot open a window");
     return false;
   }
-  // A saved place that no display shows any more (a monitor unplugged)
-  // is forgotten.
-  int display = a->havePos ? DisplayAt(a->x + 16, a->y + 16) : -1;
-  bool placed = display >= 0;
-  if (!placed) display = 0;
-  int scale = a->scale > 0 ? a->scale : FitScale(display);
-  int x = placed ? a->x : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-  int y = placed ? a->y : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-  s.win = SDL_CreateWindow(a->title, x, y, kW * scale, kH * scale, SDL_WINDOW_RESIZABLE);
+  const Where at = PlaceWindow(*a);
+  s.win = SDL_CreateWindow(a->title, at.x, at.y, kW * at.scale, kH * at.scale, SDL_WINDOW_RESIZABLE);
   if (s.win == nullptr) {
     *failure = Fail("cannot open a window");
     Release();
