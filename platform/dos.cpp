@@ -125,7 +125,7 @@ bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap) {
     letter = d.defaultDrive >= 'A' && d.defaultDrive <= 'Z' ? d.defaultDrive : 'A';
   }
   if (letter) {
-    const char* root = d.drive[letter - 'A'];
+    const char* root = DosDriveRoot(d, letter - 'A');
     size_t n = strnlen(root, kHostPath);
     if (n == 0 || n >= kHostPath) return false;
     while (n > 0 && root[n - 1] == '/') --n;  // "/" itself becomes ""
@@ -171,13 +171,50 @@ bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap) {
   return true;
 }
 
+const char* DosDriveRoot(const Dos& d, int index) {
+  if (index < 0 || index >= 26 || d.driveLen[index] == 0) return "";
+  return d.drivePool + d.driveAt[index];
+}
+
+bool DosSetDriveRoot(Dos& d, int index, const char* root) {
+  if (index < 0 || index >= 26) return false;
+  d.driveLen[index] = 0;
+  size_t n = strnlen(root, kHostPath);
+  if (n >= kHostPath) return false;
+  if (n == 0) return true;
+  if (d.drivePoolLen + n + 1 > sizeof d.drivePool) {
+    // Replaced roots leave gaps: close them up. The live roots are each
+    // under kHostPath, so one more always fits after that.
+    // In the order they lie, so none is overwritten before it moves.
+    uint32_t at = 0;
+    bool moved[26] = {};
+    for (;;) {
+      int next = -1;
+      for (int i = 0; i < 26; ++i)
+        if (d.driveLen[i] != 0 && !moved[i] && (next < 0 || d.driveAt[i] < d.driveAt[next])) next = i;
+      if (next < 0) break;
+      std::memmove(d.drivePool + at, d.drivePool + d.driveAt[next], d.driveLen[next] + 1u);
+      d.driveAt[next] = at;
+      at += d.driveLen[next] + 1u;
+      moved[next] = true;
+    }
+    d.drivePoolLen = at;
+  }
+  std::memcpy(d.drivePool + d.drivePoolLen, root, n + 1);
+  d.driveAt[index] = d.drivePoolLen;
+  d.driveLen[index] = static_cast<uint16_t>(n);
+  d.drivePoolLen += static_cast<uint32_t>(n + 1);
+  return true;
+}
+
 void DosInit(Machine& m, int argc, const char* const* argv, const char* const* envp) {
   Dos& d = m.dos;
   for (DosFile& f : d.files) {
     if (f.used) close(f.fd);
     f = DosFile{-1, false};
   }
-  for (auto& drive : d.drive) drive[0] = '\0';
+  for (int i = 0; i < 26; ++i) d.driveLen[i] = 0;
+  d.drivePoolLen = 0;
   d.defaultDrive = 'A';
   if (envp == nullptr) envp = environ;
 
@@ -203,9 +240,7 @@ void DosInit(Machine& m, int argc, const char* const* argv, const char* const* e
       e += n + 1;
     }
     if (std::strncmp(entry, "QKDRIVE_", 8) == 0 && entry[8] >= 'A' && entry[8] <= 'Z' && entry[9] == '=') {
-      const char* value = entry + 10;
-      size_t vn = std::strlen(value);
-      if (vn > 0 && vn < kHostPath) std::memcpy(d.drive[entry[8] - 'A'], value, vn + 1);
+      DosSetDriveRoot(d, entry[8] - 'A', entry + 10);
     }
     if (std::strncmp(entry, "QKCLOCK=", 8) == 0) clock = entry + 8;
   }

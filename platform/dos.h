@@ -27,7 +27,12 @@ struct DosFile {
 
 struct Dos {
   DosFile files[kDosHandles];
-  char drive[26][kHostPath];  // host folder of each drive letter, empty when unmapped
+  // The host folder of each drive letter, packed one after another so a
+  // start touches only the bytes its drives take (DosDriveRoot reads them).
+  char drivePool[26 * kHostPath];
+  uint32_t driveAt[26];
+  uint16_t driveLen[26];      // 0: unmapped
+  uint32_t drivePoolLen;
   char defaultDrive;          // 'A'..'Z'
   uint8_t env[32768];         // NAME=value NUL ... NUL
   size_t envLen;
@@ -40,6 +45,12 @@ struct Machine;
 // Fills drives, environment and command tail from the host process.
 // argv[1..] become the tail: a blank, then the arguments joined by blanks.
 void DosInit(Machine& m, int argc, const char* const* argv, const char* const* envp);
+
+// The host folder of drive `index` (0 for A), "" when unmapped.
+const char* DosDriveRoot(const Dos& d, int index);
+// Maps drive `index` to `root` ("" unmaps it); false (and unmapped) when
+// the path does not fit kHostPath.
+bool DosSetDriveRoot(Dos& d, int index, const char* root);
 
 // Handles are 1-based indexes plus 4, as DOS hands out 5 upwards; 0 = none.
 uint16_t DosCreate(Machine& m, const char* path, uint8_t attr);   // 3Ch

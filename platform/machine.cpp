@@ -39,7 +39,7 @@ void MachineReset(Machine& m) {
   ClearText(m.text, 0x20, kAttrWhite);
 
   uint32_t g = m.gfx.generation;
-  std::memset(m.gfx.page, 0, sizeof m.gfx.page);
+  ClearPages(m.gfx);
   m.gfx.displayPage = 0;
   m.gfx.drawPage = 0;
   m.gfx.analog16 = false;
