@@ -108,6 +108,11 @@ bool ResolveOrFail(const Dos& d, const char* path, char* out) {
   return path != nullptr && ResolveDosPath(d, path, out, kHostPath);
 }
 
+// A call on the file still to be emptied finds it emptied first.
+void SettleIfSame(Machine& m, const char* host) {
+  if (m.dos.emptyLater != 0 && std::strcmp(host, m.dos.emptyLaterPath) == 0) DosSettle(m);
+}
+
 }  // namespace
 
 bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap) {
@@ -251,15 +256,44 @@ void DosInit(Machine& m, int argc, const char* const* argv, const char* const* e
   m.timer.startEpoch = (clock && ParseCivilTime(clock, &civil)) ? civil : HostCivilNow();
 }
 
-uint16_t DosCreate(Machine& m, const char* path, uint8_t) {
+namespace {
+
+uint16_t Create(Machine& m, const char* path, int truncate, char* host) {
   Dos& d = m.dos;
   if (Faulted(d, DosOp::Create)) return 0;
-  char host[kHostPath];
   int slot = FreeSlot(d);
   if (slot < 0 || !ResolveOrFail(d, path, host) || IsDirectory(host)) return 0;
-  int fd = open(host, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  SettleIfSame(m, host);
+  int fd = open(host, O_RDWR | O_CREAT | truncate | O_CLOEXEC, 0666);
   if (fd < 0) return 0;
   return Install(d, slot, fd);
+}
+
+}  // namespace
+
+uint16_t DosCreate(Machine& m, const char* path, uint8_t) {
+  char host[kHostPath];
+  return Create(m, path, O_TRUNC, host);
+}
+
+uint16_t DosCreateEmptyLater(Machine& m, const char* path) {
+  DosSettle(m);  // one at a time
+  uint16_t h = Create(m, path, 0, m.dos.emptyLaterPath);
+  m.dos.emptyLater = h;
+  return h;
+}
+
+void DosSettle(Machine& m) {
+  Dos& d = m.dos;
+  if (d.emptyLater == 0) return;
+  DosFile* f = FileOf(d, d.emptyLater);
+  d.emptyLater = 0;
+  if (!f) return;
+  struct stat st;
+  if (fstat(f->fd, &st) == 0 && st.st_size == 0) return;
+  while (ftruncate(f->fd, 0) != 0 && errno == EINTR) {
+  }
+  lseek(f->fd, 0, SEEK_SET);
 }
 
 uint16_t DosOpen(Machine& m, const char* path, int mode) {
@@ -271,6 +305,7 @@ uint16_t DosOpen(Machine& m, const char* path, int mode) {
   char host[kHostPath];
   int slot = FreeSlot(d);
   if (slot < 0 || !ResolveOrFail(d, path, host)) return 0;
+  SettleIfSame(m, host);
   int fd = open(host, kFlags[access] | O_CLOEXEC);
   if (fd < 0) return 0;
   struct stat st;
@@ -283,6 +318,7 @@ uint16_t DosOpen(Machine& m, const char* path, int mode) {
 
 bool DosClose(Machine& m, uint16_t h) {
   Dos& d = m.dos;
+  if (h == d.emptyLater) DosSettle(m);
   bool fault = Faulted(d, DosOp::Close);
   DosFile* f = FileOf(d, h);
   if (!f) return false;
@@ -295,6 +331,7 @@ bool DosClose(Machine& m, uint16_t h) {
 
 int32_t DosRead(Machine& m, uint16_t h, void* buf, uint32_t n) {
   Dos& d = m.dos;
+  if (h == d.emptyLater) DosSettle(m);
   if (Faulted(d, DosOp::Read)) return -1;
   DosFile* f = FileOf(d, h);
   if (!f || (buf == nullptr && n > 0)) return -1;
@@ -313,6 +350,7 @@ int32_t DosRead(Machine& m, uint16_t h, void* buf, uint32_t n) {
 
 int32_t DosWrite(Machine& m, uint16_t h, const void* buf, uint32_t n) {
   Dos& d = m.dos;
+  if (h == d.emptyLater) DosSettle(m);
   if (Faulted(d, DosOp::Write)) return -1;
   DosFile* f = FileOf(d, h);
   if (!f || (buf == nullptr && n > 0)) return -1;
@@ -332,6 +370,7 @@ int32_t DosWrite(Machine& m, uint16_t h, const void* buf, uint32_t n) {
 
 bool DosSeek(Machine& m, uint16_t h, int32_t offset, int method, uint32_t* pos) {
   Dos& d = m.dos;
+  if (h == d.emptyLater) DosSettle(m);
   if (Faulted(d, DosOp::Seek)) return false;
   DosFile* f = FileOf(d, h);
   if (!f) return false;
@@ -348,6 +387,7 @@ bool DosDelete(Machine& m, const char* path) {
   if (Faulted(d, DosOp::Delete)) return false;
   char host[kHostPath];
   if (!ResolveOrFail(d, path, host) || IsDirectory(host)) return false;
+  SettleIfSame(m, host);
   return unlink(host) == 0;
 }
 
@@ -356,6 +396,8 @@ bool DosRename(Machine& m, const char* from, const char* to) {
   if (Faulted(d, DosOp::Rename)) return false;
   char src[kHostPath], dst[kHostPath];
   if (!ResolveOrFail(d, from, src) || !ResolveOrFail(d, to, dst)) return false;
+  SettleIfSame(m, src);
+  SettleIfSame(m, dst);
   // DOS never replaces an existing file by a rename. The same file under
   // another spelling of its name is a change of case, which goes through.
   if (!Exists(src)) return false;
