@@ -133,4 +133,36 @@ TEST_F(GraphicsTest, PagesPaletteAndMode) {
 }
 
 }  // namespace
+// Two pixels share a byte: a run that starts or ends on either half of one
+// leaves its neighbour's colour as it was.
+TEST_F(GraphicsTest, RunsEndingInsideAPixelPairKeepTheNeighbour) {
+  struct Case {
+    int x1, x2;
+  };
+  const Case cases[] = {{3, 6}, {2, 7}, {3, 3}, {4, 4}, {1, 2}, {0, 639}, {5, 638}};
+  for (const Case& c : cases) {
+    GCls(*g_);
+    DrawLine(*g_, 0, 9, 639, 9, 11);
+    DrawLine(*g_, c.x1, 9, c.x2, 9, 6);
+    for (int x = 0; x < kGfxWidth; ++x)
+      ASSERT_EQ(PixelAt(*g_, 0, x, 9), x >= c.x1 && x <= c.x2 ? 6 : 11) << c.x1 << ".." << c.x2 << " at " << x;
+    DrawLine(*g_, c.x1, 9, c.x1, 12, 3);  // down a column: one half of each byte
+    EXPECT_EQ(PixelAt(*g_, 0, c.x1 ^ 1, 10), 0) << c.x1;
+  }
+}
+
+// A page never drawn stays unwritten through clears; a drawn one is 0 again.
+TEST_F(GraphicsTest, ClearingLeavesAnUndrawnPageAlone) {
+  SetDrawPage(*g_, 1);
+  DrawBox(*g_, 10, 10, 20, 20, 4, 5);
+  EXPECT_TRUE(g_->drawn[1]);
+  EXPECT_FALSE(g_->drawn[0]);
+  GCls(*g_);
+  EXPECT_FALSE(g_->drawn[1]);
+  EXPECT_TRUE(Lit(1).empty());
+  DrawLine(*g_, 0, 0, 5, 0, 2);
+  ClearPages(*g_);
+  EXPECT_TRUE(Lit(1).empty());
+}
+
 }  // namespace qk
