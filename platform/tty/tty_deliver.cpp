@@ -8,6 +8,14 @@ namespace {
 
 constexpr int kCap = static_cast<int>(sizeof(TtyDelivery::item) / sizeof(ModelInput));
 
+// Input handed over is news to every kind of poll: a key delivered
+// during a pointer poll must not find the SHIFT poll after it asleep until
+// the next input (which would then arrive with it, and be flushed with it).
+void InputArrived(Machine& m) {
+  for (int& k : m.idleByKind) k = 0;
+  m.idlePolls = 0;
+}
+
 }  // namespace
 
 void TtyDeliveryInit(TtyDelivery& d) {
@@ -47,6 +55,7 @@ void TtyDeliveryRun(TtyDelivery& d, Machine& m, int64_t nowMs) {
     }
     d.head = (d.head + 1) % kCap;
     --d.count;
+    InputArrived(m);
   }
 }
 

@@ -94,3 +94,30 @@ TEST_F(DeliveryTest, AShiftChangeWaitsForTheKeyBeforeItButNotForever) {
 
 }  // namespace
 }  // namespace qk
+
+namespace qk {
+namespace {
+
+// A key handed over during one kind of poll is news to the others: the
+// SHIFT poll that follows a pointer poll must not sleep on as if nothing
+// had come, with the key waiting unseen until the next input.
+TEST(Delivery, HandingOverInputIsNewsToEveryPoll) {
+  auto m = std::make_unique<Machine>();
+  MachineReset(*m);
+  TtyDelivery d;
+  TtyDeliveryInit(d);
+  for (int& k : m->idleByKind) k = 5;
+  m->idlePolls = 5;
+  TtyDeliveryRun(d, *m, 0);
+  EXPECT_EQ(m->idlePolls, 5) << "nothing handed over, nothing new";
+  ModelInputs in{};
+  in.item[in.n++] = ModelInput{ModelInput::Key, KeyEvent{0x3D, 0}, false, 0, 0, 0};
+  TtyDeliveryAdd(d, in);
+  TtyDeliveryRun(d, *m, 0);
+  EXPECT_EQ(m->kb.count, 1);
+  EXPECT_EQ(m->idlePolls, 0);
+  for (int k : m->idleByKind) EXPECT_EQ(k, 0);
+}
+
+}  // namespace
+}  // namespace qk

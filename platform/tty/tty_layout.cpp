@@ -28,12 +28,16 @@ int FoldedRow(const TtyFrame& f, int termRows) {
   return RowEmpty(f, kBottom) && !cursorBelow ? kBottom : kMenuInfoRow;
 }
 
-void FoldFrame(TtyFrame& f, int folded) {
-  if (folded < 0 || folded >= kRows) return;
-  std::memmove(&f.cell[folded * kCols], &f.cell[(folded + 1) * kCols],
-               sizeof(TermCell) * static_cast<size_t>((kBottom - folded) * kCols));
-  if (f.cursorRow == folded) f.cursorShown = false;
-  else if (f.cursorRow > folded) --f.cursorRow;
+void FoldFrame(const TtyFrame& from, int folded, TtyFrame& to) {
+  if (folded < 0 || folded >= kRows) folded = kRows;
+  const size_t row = sizeof(TermCell) * kCols;
+  std::memcpy(&to.cell[0], &from.cell[0], row * static_cast<size_t>(folded));
+  if (folded < kBottom)
+    std::memcpy(&to.cell[folded * kCols], &from.cell[(folded + 1) * kCols],
+                row * static_cast<size_t>(kBottom - folded));
+  to.cursorCol = from.cursorCol;
+  to.cursorShown = from.cursorShown && from.cursorRow != folded;
+  to.cursorRow = from.cursorRow > folded ? from.cursorRow - 1 : from.cursorRow;
 }
 
 }  // namespace qk

@@ -14,9 +14,10 @@ inline constexpr int kMinTermRows = 24;  // below this, only the notice
 // The text row to fold away from this frame on a terminal of `termRows`
 // rows; -1 when every row fits.
 int FoldedRow(const TtyFrame& f, int termRows);
-// Moves the rows below `folded` up by one, and the cursor with them (a
-// cursor on the folded row is not shown).
-void FoldFrame(TtyFrame& f, int folded);
+// The cells and cursor of `from` as the terminal shows them: the rows
+// below `folded` one up, a cursor on the folded row not shown. Only the
+// cells and the cursor of `to` are written.
+void FoldFrame(const TtyFrame& from, int folded, TtyFrame& to);
 // The text row that a terminal row shows.
 inline int TextRowOfTerminalRow(int row, int folded) { return folded >= 0 && row >= folded ? row + 1 : row; }
 

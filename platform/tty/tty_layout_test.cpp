@@ -48,19 +48,23 @@ TEST(TtyLayout, TheMenuLosesRowOneAConsoleScreenItsEmptyBottomRow) {
 }
 
 TEST(TtyLayout, FoldingMovesTheRowsBelowAndTheCursorUp) {
+  static TtyFrame shown;
   TtyFrame f = Frame();
   f.cursorShown = true;
   f.cursorRow = 10;
-  FoldFrame(f, 1);
-  EXPECT_EQ(f.cell[0].glyph[0], 'A');
-  EXPECT_EQ(f.cell[1 * kCols].glyph[0], 'C');
-  EXPECT_EQ(f.cell[23 * kCols + 79].glyph[0], 'Y');
-  EXPECT_EQ(f.cursorRow, 9);
-  f = Frame();
-  f.cursorShown = true;
+  FoldFrame(f, 1, shown);
+  EXPECT_EQ(shown.cell[0].glyph[0], 'A');
+  EXPECT_EQ(shown.cell[1 * kCols].glyph[0], 'C');
+  EXPECT_EQ(shown.cell[23 * kCols + 79].glyph[0], 'Y');
+  EXPECT_EQ(shown.cursorRow, 9);
+  EXPECT_TRUE(shown.cursorShown);
+  EXPECT_EQ(f.cell[1 * kCols].glyph[0], 'B') << "the composed frame stays as it is";
+  FoldFrame(f, 24, shown);
+  EXPECT_EQ(shown.cell[23 * kCols].glyph[0], 'X');
+  EXPECT_EQ(shown.cursorRow, 10);
   f.cursorRow = 1;
-  FoldFrame(f, 1);
-  EXPECT_FALSE(f.cursorShown) << "a cursor on the folded row is not shown";
+  FoldFrame(f, 1, shown);
+  EXPECT_FALSE(shown.cursorShown) << "a cursor on the folded row is not shown";
   for (int row : {0, 1, 5, 22, 23}) {
     EXPECT_EQ(TextRowOfTerminalRow(row, -1), row);
     EXPECT_EQ(TextRowOfTerminalRow(row, 24), row);
