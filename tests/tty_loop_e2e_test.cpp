@@ -140,7 +140,8 @@ class TtyLoop : public ::testing::Test {
 };
 
 // Menu, items that write a file, take a typed argument, fail on a line and
-// run long until Ctrl+C, each time back to the menu; ESC ends the loop.
+// run long until Ctrl+C (which abandons the item), each time back to the
+// menu; ESC ends the loop.
 TEST_F(TtyLoop, ItemsRunAndTheMenuComesBackUntilEscape) {
   // The record puts the pointer over the titles (x 320, y 160), so the item
   // area shows the titles rather than a preview.
@@ -187,14 +188,13 @@ TEST_F(TtyLoop, ItemsRunAndTheMenuComesBackUntilEscape) {
   ASSERT_TRUE(WaitFor("SLEEPING")) << Capture();
   ASSERT_TRUE(Until([&] { return SleepRunning(); })) << "no sleep 30 running";
   Keys("C-c");
-  // Well within the thirty seconds: the command was stopped, the batch
-  // went on with its next line.
-  ASSERT_TRUE(WaitFor("AFTERSLEEP") && WaitFor(kPause)) << Capture();
+  // Well within the thirty seconds: the command was stopped and the rest of
+  // the item abandoned; the menu comes back without the item's later lines.
+  ASSERT_TRUE(MenuWithSelection(5)) << Capture();
   EXPECT_FALSE(SleepRunning());
-  Keys("Space");
+  EXPECT_FALSE(Shows("AFTERSLEEP")) << Capture();
 
   // Ctrl+C on the menu itself ends nothing: the next key still moves.
-  ASSERT_TRUE(MenuWithSelection(5)) << Capture();
   Keys("C-c");
   Keys("Up");
   ASSERT_TRUE(MenuWithSelection(4)) << Capture();

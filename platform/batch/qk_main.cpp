@@ -35,10 +35,27 @@ int main(int argc, char** argv) {
     fprintf(stderr, "qk: unknown option %s (see qk --help)\n", argv[1]);
     return 2;
   }
-  // Ctrl+C belongs to the running command; the loop goes on after it.
-  qk::InstallBreakHandler();
+  // Every child gets the terminal while it runs, so Ctrl+C reaches the
+  // command alone; signals sent to qk are passed on to it.
+  qk::SaveTerminal();
+  qk::InstallSignalHandlers();
   if (!qk::FreshSetup()) return 1;
   auto st = std::make_unique<qk::BatchState>();
   qk::BatchInit(*st);
-  return qk::RunLauncher(*st, argc, argv);
+  if (!qk::PrepareBatchFolder(*st)) {
+    qk::ReleaseBatchFolder(*st);
+    return 1;
+  }
+  char dosPath[qk::kHostPath];
+  const char* args[qk::kBatchArgs + 1] = {};
+  int n = 0;
+  for (; n < argc && n < qk::kBatchArgs; ++n) args[n] = argv[n];
+  int code = 0;
+  if (argc > 1 && qk::IsHostPathArgument(argv[1])) {
+    code = qk::HostLibraryArgument(*st, argv[1], dosPath, sizeof dosPath);
+    args[1] = dosPath;
+  }
+  if (code == 0) code = qk::RunLauncher(*st, n, args);
+  qk::ReleaseBatchFolder(*st);
+  return code;
 }

@@ -1,6 +1,7 @@
 // Runs the real qk binary over small batch files in a temporary folder that
 // is mapped as drive A.
 #pragma once
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -60,6 +61,31 @@ inline bool Exists(const std::string& path) {
   return stat(path.c_str(), &sb) == 0;
 }
 
+// The parent of a process, from /proc; 0 when it is gone.
+inline pid_t ParentOf(pid_t pid) {
+  std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  return static_cast<pid_t>(std::atoi(stat.c_str() + close + 4));  // ") S PPID"
+}
+
+// A process named `name` (its comm) among the descendants of `ancestor`;
+// 0 when there is none.
+inline pid_t Descendant(pid_t ancestor, const std::string& name) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  pid_t found = 0;
+  while (dirent* e = readdir(proc)) {
+    pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+    if (pid <= 0 || ReadAll("/proc/" + std::string(e->d_name) + "/comm") != name + "\n") continue;
+    for (pid_t p = ParentOf(pid); p > 1; p = ParentOf(p))
+      if (p == ancestor) found = pid;
+    if (found) break;
+  }
+  closedir(proc);
+  return found;
+}
+
 class QkFixture : public ::testing::Test {
  protected:
   std::string root;   // the temporary folder
@@ -75,6 +101,7 @@ class QkFixture : public ::testing::Test {
     mkdir((root + "/home").c_str(), 0755);
     env = {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
            {"HOME", root + "/home"},
+           {"TMPDIR", root},  // where a loop without QKTMP makes its own folder
            {"QKDRIVE_A", drive},
            {"QKTMP", "A:\\"},
            {"QKLIB", "A:\\MENU.LB"},
