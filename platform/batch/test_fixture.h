@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/sjis.h"
+#include "tests/support/sandbox.h"
 
 namespace qk::test {
 
@@ -61,31 +62,6 @@ inline bool Exists(const std::string& path) {
   return stat(path.c_str(), &sb) == 0;
 }
 
-// The parent of a process, from /proc; 0 when it is gone.
-inline pid_t ParentOf(pid_t pid) {
-  std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
-  size_t close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  return static_cast<pid_t>(std::atoi(stat.c_str() + close + 4));  // ") S PPID"
-}
-
-// A process named `name` (its comm) among the descendants of `ancestor`;
-// 0 when there is none.
-inline pid_t Descendant(pid_t ancestor, const std::string& name) {
-  DIR* proc = opendir("/proc");
-  if (!proc) return 0;
-  pid_t found = 0;
-  while (dirent* e = readdir(proc)) {
-    pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
-    if (pid <= 0 || ReadAll("/proc/" + std::string(e->d_name) + "/comm") != name + "\n") continue;
-    for (pid_t p = ParentOf(pid); p > 1; p = ParentOf(p))
-      if (p == ancestor) found = pid;
-    if (found) break;
-  }
-  closedir(proc);
-  return found;
-}
-
 class QkFixture : public ::testing::Test {
  protected:
   std::string root;   // the temporary folder
@@ -123,10 +99,11 @@ class QkFixture : public ::testing::Test {
     chmod(path.c_str(), 0755);
   }
 
-  pid_t Start(const std::vector<std::string>& args, const std::string& cwd = "") {
+  // `tag` keeps the output of loops that run side by side apart.
+  pid_t Start(const std::vector<std::string>& args, const std::string& cwd = "", const std::string& tag = "") {
     std::vector<std::string> envs;
     for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
-    std::string outPath = root + "/stdout", errPath = root + "/stderr";
+    std::string outPath = root + "/stdout" + tag, errPath = root + "/stderr" + tag;
     pid_t pid = fork();
     if (pid == 0) {
       setpgid(0, 0);
@@ -152,7 +129,7 @@ class QkFixture : public ::testing::Test {
     return pid;
   }
 
-  QkRun Wait(pid_t pid, int seconds = 30) {
+  QkRun Wait(pid_t pid, int seconds = 30, const std::string& tag = "") {
     QkRun r;
     int status = 0;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -168,8 +145,8 @@ class QkFixture : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadAll(root + "/stdout");
-    r.err = ReadAll(root + "/stderr");
+    r.out = ReadAll(root + "/stdout" + tag);
+    r.err = ReadAll(root + "/stderr" + tag);
     return r;
   }
 
