@@ -11,14 +11,18 @@ namespace {
 constexpr const char* kUsage =
     "usage: qk [LIBRARY]\n"
     "Runs the QK menu loop: QK.BAT in the batch directory (QKTMP), with\n"
-    "LIBRARY as its first argument: a selector letter (QK_x) or a DOS path\n"
-    "such as A:\\MENU.LB. With nothing configured, drive A is\n"
-    "$XDG_DATA_HOME/qk (~/.local/share/qk) with a starter library.\n"
+    "LIBRARY as its first argument: a selector letter (QK_x), a DOS path\n"
+    "such as A:\\MENU.LB, or a host path such as ./WORK.LB. With nothing\n"
+    "configured, drive A is $XDG_DATA_HOME/qk (~/.local/share/qk) with a\n"
+    "starter library.\n"
     "\n"
     "Environment: QKDRIVE_A..QKDRIVE_Z (host folder of each drive), QKTMP\n"
-    "(batch directory, default A:\\TMP\\), QKLIB (library, default A:\\MENU.LB),\n"
-    "QKDISPLAY (tty, window, headless), EDITOR (the editor item).\n"
-    "Ctrl+C stops the running command; the loop goes on. ESC on the menu ends it.\n";
+    "(batch directory; unset: a folder of this loop's own), QKLIB (library,\n"
+    "default A:\\MENU.LB), QKDISPLAY (tty, window, headless), EDITOR (the\n"
+    "editor item).\n"
+    "Ctrl+C stops the running command and the menu comes back. ESC on the\n"
+    "menu ends the loop. Exit codes: 0 after ESC, 1 after an error, 2 on a\n"
+    "usage error, 128+N after signal N.\n";
 
 }  // namespace
 
