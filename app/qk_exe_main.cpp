@@ -1,6 +1,5 @@
 // qk_exe: one pass of the launcher loop.
-#include <cstdlib>
-#include <memory>
+#include <cstdio>
 
 #include "app/error_line.h"
 #include "app/host_options.h"
@@ -11,7 +10,11 @@
 int main(int argc, char** argv, char** envp) {
   int code = qk::HostOptions(argc, argv);
   if (code >= 0) return code;
-  auto p = std::make_unique<qk::Program>();
+  qk::Program* p = qk::ProgramCreate();
+  if (p == nullptr) {
+    std::fputs("qk_exe: out of memory\n", stderr);
+    return 2;
+  }
   qk::DosInit(p->m, argc, argv, envp);
   code = qk::BackendOpen(p->m);
   if (code != 0) return code;
@@ -23,5 +26,6 @@ int main(int argc, char** argv, char** envp) {
   // The terminal is the shell's again: the error end's line stays readable.
   // A pass that the host ended (code 2) has said why already.
   if (code == 1 || code == qk::kExitGaveUp) qk::ReportErrorEnd(*p);
+  qk::ProgramDestroy(p);
   return code;
 }

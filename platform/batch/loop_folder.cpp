@@ -51,7 +51,7 @@ int RemoveEntry(const char* path, const struct stat*, int type, FTW*) {
 
 char FreeDrive(const BatchState& st) {
   for (int d = 25; d >= 0; --d)
-    if (st.dos.drive[d][0] == 0) return static_cast<char>('A' + d);
+    if (DosDriveRoot(st.dos, d)[0] == 0) return static_cast<char>('A' + d);
   return 0;
 }
 
