@@ -24,13 +24,13 @@ struct SavedTerminal {
 SavedTerminal term;
 
 // Mouse reporting off, keypad and autowrap as usual, attributes reset,
-// cursor shown.
-constexpr char kReset[] = "\x1b[<u\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b>\x1b[?7h\x1b[0m\x1b[?25h";
-// The menu always works on the alternate screen and saved the cursor on
-// the way in; a command may not have, so it only leaves the alternate
-// screen without moving the cursor.
-constexpr char kMainScreenMenu[] = "\x1b[?1049l";
-constexpr char kMainScreenCommand[] = "\x1b[?1047l";
+// cursor shown: harmless whatever the child did.
+constexpr char kReset[] = "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b>\x1b[?7h\x1b[0m\x1b[?25h";
+// The menu works on the alternate screen, saved the cursor on the way in
+// and may have pushed keyboard flags; a command may have done none of it,
+// so for a command the alternate screen is only left, the cursor not moved.
+constexpr char kLeaveMenu[] = "\x1b[<u\x1b[?1049l";
+constexpr char kLeaveCommand[] = "\x1b[?1047l";
 
 void WriteAll(int fd, const char* s, size_t n) {
   while (n > 0) {
@@ -70,10 +70,12 @@ void SaveTerminal() {
 void RestoreTerminal(bool menu) {
   if (term.fd < 0) return;
   NoTtou guard;
-  if (term.haveModes) tcsetattr(term.fd, TCSAFLUSH, &term.modes);
+  // After the menu, what its terminal still had to say (mouse reports) is
+  // dropped; a command's type-ahead is the user's and stays.
+  if (term.haveModes) tcsetattr(term.fd, menu ? TCSAFLUSH : TCSANOW, &term.modes);
   WriteAll(term.fd, kReset, sizeof kReset - 1);
-  const char* screen = menu ? kMainScreenMenu : kMainScreenCommand;
-  WriteAll(term.fd, screen, strlen(screen));
+  const char* leave = menu ? kLeaveMenu : kLeaveCommand;
+  WriteAll(term.fd, leave, strlen(leave));
 }
 
 int JobTerminal() {
