@@ -62,13 +62,15 @@ class LoopHost : public QkFixture {
 };
 
 constexpr const char* kEndBatch = "CLS\r\nSET QKLIB=A:\\MENU.LB\r\n";
+// A body line that holds its item until the test creates A:\GO.
+constexpr const char* kWaitForGo = "until [ -e A:\\GO ]; do sleep 0.02; done\n";
 
 // Two loops on one account with the default set-up (no QKTMP): while the
 // first loop's item sleeps, the second runs an item of its own and ends.
 // Each reads on in its own run batch only.
 TEST_F(LoopHost, TwoLoopsSideBySideRunOnlyTheirOwnItems) {
   env.erase("QKTMP");
-  Menu("0101014000C8\n*P0\n*P1\n/001    slow\necho %WHO% one >> A:\\LOG.TXT\nsleep 2\n"
+  Menu("0101014000C8\n*P0\n*P1\n/001    slow\necho %WHO% one >> A:\\LOG.TXT\n" + std::string(kWaitForGo) +
        "echo %WHO% two >> A:\\LOG.TXT\n/002    fast\necho %WHO% fast >> A:\\LOG.TXT\n");
   env["WHO"] = "first";
   int fd1 = Events("key RETURN\nkey ESC\n", "1");
@@ -79,6 +81,7 @@ TEST_F(LoopHost, TwoLoopsSideBySideRunOnlyTheirOwnItems) {
   env["WHO"] = "second";
   int fd2 = Events("key DOWN\nkey RETURN\nkey ESC\n", "2");
   QkRun two = Wait(Start({}, "", "2"), 30, "2");
+  WriteAll(drive + "/GO", "");
   QkRun one = Wait(first, 30, "1");
   close(fd1);
   close(fd2);
@@ -95,13 +98,14 @@ TEST_F(LoopHost, TwoLoopsSideBySideRunOnlyTheirOwnItems) {
 TEST_F(LoopHost, ASecondLoopOnTheSameBatchFolderIsRefused) {
   mkdir((drive + "/TMP").c_str(), 0755);
   env["QKTMP"] = "A:\\TMP\\";
-  Menu("0101014000C8\n*P0\n*P1\n/001    slow\ntouch A:\\STARTED\nsleep 2\n");
+  Menu("0101014000C8\n*P0\n*P1\n/001    slow\ntouch A:\\STARTED\n" + std::string(kWaitForGo));
   int fd = Events("key RETURN\nkey ESC\n", "1");
   pid_t first = Start({}, "", "1");
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!Exists(drive + "/STARTED") && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   QkRun second = Wait(Start({}, "", "2"), 30, "2");
+  WriteAll(drive + "/GO", "");
   QkRun one = Wait(first, 30, "1");
   close(fd);
   EXPECT_EQ(one.status, 0) << one.err;

@@ -173,12 +173,15 @@ class TtyLoop : public ::testing::Test {
   }
 
   // A new terminal for the next Start.
+  // A server of its own each time: the last one may still be going away.
   void Restart() {
     std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str());
     for (const char* f : {"/after", "/code", "/before"}) unlink((dir_ + f).c_str());
+    tmux_ = "tmux -S " + ShellQuote(dir_ + "/sock" + std::to_string(++servers_)) + " -f /dev/null ";
   }
 
   std::string dir_, drive_, tmux_;
+  int servers_ = 0;
 };
 
 }  // namespace qk::test
