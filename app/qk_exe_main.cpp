@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/program.h"
+#include "library/backup_hint.h"
 #include "platform/backend.h"
 
 int main(int argc, char** argv, char** envp) {
@@ -15,5 +16,6 @@ int main(int argc, char** argv, char** envp) {
   qk::ProgramReset(*p);
   code = qk::RunPass(*p);
   qk::BackendClose(p->m);
+  if (p->paths.libraryMissing) qk::ReportBackupHint(*p);
   return code;
 }
