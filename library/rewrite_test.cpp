@@ -291,6 +291,14 @@ TEST_F(LibraryFiles, RewriteOfDifferentLibraries) {
 
 TEST_F(LibraryFiles, RewriteFailures) {
   const std::string old = Sample();
+  // The `at`th call of one kind fails.
+  auto Fault = [](DosOp op, uint32_t at) {
+    return [=](test::FileTest&, Program& p) {
+      p.m.dos.faults = DosFaults{};
+      p.m.dos.faults.op = op;
+      p.m.dos.faults.at = at;
+    };
+  };
   struct Case {
     const char* what;
     std::function<void(test::FileTest&, Program&)> arrange;
@@ -304,48 +312,12 @@ TEST_F(LibraryFiles, RewriteFailures) {
          std::ofstream(t.root_ + "/MENU.BAK/KEEP", std::ios::binary) << "x";
        },
        "RENAME ERROR !!", false},
-      {"the backup cannot be made",
-       [](test::FileTest&, Program& p) {
-         p.m.dos.faults = DosFaults{};
-         p.m.dos.faults.op = DosOp::Rename;
-         p.m.dos.faults.at = 1;
-       },
-       "RENAME ERROR !!", false},
-      {"the new library cannot be created",
-       [](test::FileTest&, Program& p) {
-         p.m.dos.faults = DosFaults{};
-         p.m.dos.faults.op = DosOp::Create;
-         p.m.dos.faults.at = 1;
-       },
-       "CREATE ERROR !!", true},
-      {"the disk is full",
-       [](test::FileTest&, Program& p) {
-         p.m.dos.faults = DosFaults{};
-         p.m.dos.faults.op = DosOp::Write;
-         p.m.dos.faults.at = 1;
-       },
-       "WRITE ERROR !!", true},
-      {"the record cannot be written",
-       [](test::FileTest&, Program& p) {
-         p.m.dos.faults = DosFaults{};
-         p.m.dos.faults.op = DosOp::Write;
-         p.m.dos.faults.at = 2;
-       },
-       "WRITE ERROR !!", true},
-      {"the new content cannot be forced to the disk",
-       [](test::FileTest&, Program& p) {
-         p.m.dos.faults = DosFaults{};
-         p.m.dos.faults.op = DosOp::Write;
-         p.m.dos.faults.at = 3;
-       },
-       "WRITE ERROR !!", true},
-      {"the new library cannot replace the old",
-       [](test::FileTest&, Program& p) {
-         p.m.dos.faults = DosFaults{};
-         p.m.dos.faults.op = DosOp::Rename;
-         p.m.dos.faults.at = 2;
-       },
-       "RENAME ERROR !!", true},
+      {"the backup cannot be made", Fault(DosOp::Rename, 1), "RENAME ERROR !!", false},
+      {"the new library cannot be created", Fault(DosOp::Create, 1), "CREATE ERROR !!", true},
+      {"the disk is full", Fault(DosOp::Write, 1), "WRITE ERROR !!", true},
+      {"the record cannot be written", Fault(DosOp::Write, 2), "WRITE ERROR !!", true},
+      {"the new content cannot be forced to the disk", Fault(DosOp::Write, 3), "WRITE ERROR !!", true},
+      {"the new library cannot replace the old", Fault(DosOp::Rename, 2), "RENAME ERROR !!", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

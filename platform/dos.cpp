@@ -63,6 +63,8 @@ bool Append(char* out, size_t cap, size_t* len, const char* s, size_t n) {
   return true;
 }
 
+}  // namespace
+
 bool AsciiCaseEqual(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
     char x = *a, y = *b;
@@ -72,6 +74,8 @@ bool AsciiCaseEqual(const char* a, const char* b) {
   }
   return *a == *b;
 }
+
+namespace {
 
 // The entry of folder `dir` that matches `name` without regard to ASCII
 // case; an exact match wins, else the first in byte order, so the choice

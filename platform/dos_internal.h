@@ -12,5 +12,7 @@ bool Faulted(Dos& d, DosOp op);
 DosFile* FileOf(Dos& d, uint16_t h);
 int FreeSlot(const Dos& d);
 uint16_t Install(Dos& d, int slot, int fd);
+// Equal without regard to ASCII case, as DOS compares names.
+bool AsciiCaseEqual(const char* a, const char* b);
 
 }  // namespace qk

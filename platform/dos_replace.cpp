@@ -17,16 +17,6 @@ namespace qk {
 
 namespace {
 
-bool CaseEqual(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
 // `file` with the extension of its name (from the name's first dot) replaced
 // by `ext`, or ".ext" appended when the name has none: the rule of the DOS
 // backup name, on the host name of a link's target.
@@ -112,7 +102,7 @@ bool DosReplacePrepare(Machine& m, uint16_t h, const char* path, const char* bac
   if (open.st_dev != now.st_dev || open.st_ino != now.st_ino) return false;
   // Deleting an old backup or a stale temporary file of the library's own
   // name would delete the library (a file system may not tell case).
-  return !CaseEqual(r->backup, r->target) && !CaseEqual(r->temp, r->target);
+  return !AsciiCaseEqual(r->backup, r->target) && !AsciiCaseEqual(r->temp, r->target);
 }
 
 bool DosReplaceBackup(Machine& m, const DosReplace& r) {
