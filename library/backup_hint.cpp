@@ -56,9 +56,4 @@ size_t LibraryBackupHint(const Program& p, char* out, size_t cap) {
   return static_cast<size_t>(n) < cap ? static_cast<size_t>(n) : cap - 1;
 }
 
-void ReportBackupHint(const Program& p) {
-  char hint[3 * kHostPath];
-  if (LibraryBackupHint(p, hint, sizeof hint) > 0) std::fprintf(stderr, "qk_exe: %s\n", hint);
-}
-
 }  // namespace qk

@@ -11,7 +11,5 @@ struct Program;
 // new content a stopped rewrite left, and the command that restores it.
 // 0 when neither exists; otherwise the length written into out.
 size_t LibraryBackupHint(const Program& p, char* out, size_t cap);
-// The hint as a line on stderr, when there is one.
-void ReportBackupHint(const Program& p);
 
 }  // namespace qk

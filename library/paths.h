@@ -22,7 +22,6 @@ struct Paths {
   // used whole (too long for its buffer, or holding control bytes).
   bool libPathBad;
   bool batchDirBad;
-  bool libraryMissing;  // the pass ended because the library could not be opened
 };
 
 }  // namespace qk

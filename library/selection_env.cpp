@@ -185,13 +185,7 @@ void ApplyCommandLine(Program& p) {
 void OpenLibrary(Program& p) {
   if (p.paths.libPathBad) ErrorExit(p, Msg(kMsgNoLibrary));
   const uint16_t h = DosOpen(p.m, p.paths.libPath, 2);
-  if (h == 0) {
-    // The library may be gone while its content waits under another name:
-    // the user is told where once the display is given back, and nothing
-    // here touches it.
-    p.paths.libraryMissing = true;
-    ErrorExit(p, Msg(kMsgNoLibrary));
-  }
+  if (h == 0) ErrorExit(p, Msg(kMsgNoLibrary));
   p.lib.handle = h;
   p.life.handles[kLibraryHandle] = h;
   p.life.libraryOpen = true;
