@@ -5,6 +5,10 @@
 #include "platform/backend.h"
 
 int main(int argc, char** argv, char** envp) {
+#ifdef QK_WINDOW_TWIN
+  int handed = qk::HandWindowToTwin(QK_WINDOW_TWIN, argv, envp);
+  if (handed >= 0) return handed;
+#endif
   qk::Program* p = qk::ProgramCreate();
   if (p == nullptr) {
     std::fputs("qk_exe: out of memory\n", stderr);
