@@ -656,23 +656,28 @@ void BenchCycle(const Config& c) {
   }
 }
 
-// From ESC to the end of the process, on a terminal that answers and on
-// one that never answers, in turns; the menu is up for a moment first, as
-// a person's would be.
+// The end of a pass on a terminal that answers and on one that never
+// answers, in turns: from ESC to the end of the process, and from the
+// first byte of the program's leaving (after the terminal parser's wait
+// that tells a lone ESC from a key's sequence) to the end. The menu is up
+// for a moment first, as a person's would be.
 void BenchPassEnd(const Config& c) {
-  std::vector<double> ms[2];
+  std::vector<double> ms[2], leaving[2];
   for (int run = 0; run < c.runs; ++run) {
     for (int silent = 0; silent < 2; ++silent) {
       Session s = Spawn("qk_exe", {c.qkExe}, {}, "", silent == 0);
       WaitQuiet(s);
       int64_t until = NowNs() + 300 * 1000000LL;
       while (NowNs() < until) PumpAll({&s}, 20);
+      size_t from = s.out.size();
       int64_t t0 = NowNs();
       Send(s, "\x1b");
       int64_t t1 = 0;
       while (NowNs() - t0 < 5000 * 1000000LL) {
+        if (!s.hungUp) ReadSome(s);
         if (wait4(s.pid, &s.status, WNOHANG, &s.ru) == s.pid) {
           t1 = NowNs();
+          ReadSome(s);
           s.exited = true;
           close(s.fd);
           break;
@@ -686,13 +691,17 @@ void BenchPassEnd(const Config& c) {
         continue;
       }
       ms[silent].push_back(static_cast<double>(t1 - t0) / 1e6);
+      if (s.out.size() > from)
+        leaving[silent].push_back(static_cast<double>(t1 - ArrivalOf(s, from)) / 1e6);
     }
   }
-  std::printf("\n## ESC to the end of the pass (%d runs)\n\n| terminal | time |\n|---|---|\n"
-              "| answers device attributes | %s |\n| never answers | %s |\n",
-              c.runs, Fmt(Of(ms[0]), "ms", 2).c_str(), Fmt(Of(ms[1]), "ms", 2).c_str());
-  std::printf("RESULT passend_ms %s\nRESULT passend_silent_ms %s\n", Fmt(Of(ms[0]), "ms", 2).c_str(),
-              Fmt(Of(ms[1]), "ms", 2).c_str());
+  std::printf("\n## The end of a pass (%d runs)\n\n| terminal | ESC to the end | its leaving output to the end |\n"
+              "|---|---|---|\n| answers device attributes | %s | %s |\n| never answers | %s | %s |\n",
+              c.runs, Fmt(Of(ms[0]), "ms", 2).c_str(), Fmt(Of(leaving[0]), "ms", 2).c_str(),
+              Fmt(Of(ms[1]), "ms", 2).c_str(), Fmt(Of(leaving[1]), "ms", 2).c_str());
+  std::printf("RESULT passend_ms %s (from ESC %s)\nRESULT passend_silent_ms %s (from ESC %s)\n",
+              Fmt(Of(leaving[0]), "ms", 2).c_str(), Fmt(Of(ms[0]), "ms", 2).c_str(),
+              Fmt(Of(leaving[1]), "ms", 2).c_str(), Fmt(Of(ms[1]), "ms", 2).c_str());
 }
 
 // Heap allocations after the first frame, counted by the preloaded shim
