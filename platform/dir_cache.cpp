@@ -54,7 +54,7 @@ DirListing* Kept(DirCache& c, const char* dir, const struct stat& st) {
 
 }  // namespace
 
-bool DirFindEntry(DirCache& c, const char* dir, const char* name, char* found, size_t cap) {
+bool DirFindEntry(DirCache* c, const char* dir, const char* name, char* found, size_t cap) {
   const char* path = *dir ? dir : "/";
   // The exact spelling needs no scan: it wins whenever it exists.
   char exact[kDirCachePath + 256];
@@ -72,7 +72,7 @@ bool DirFindEntry(DirCache& c, const char* dir, const char* name, char* found, s
   struct stat st;
   if (stat(path, &st) != 0) return false;
   bool have = false;
-  if (DirListing* l = Kept(c, path, st)) {
+  if (DirListing* l = c != nullptr ? Kept(*c, path, st) : nullptr) {
     for (uint32_t at = 0; at < l->namesLen;) {
       const char* entry = l->names + at;
       if (Consider(entry, name, found, cap, &have)) break;
@@ -86,8 +86,8 @@ bool DirFindEntry(DirCache& c, const char* dir, const char* name, char* found, s
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   DirListing* keep = nullptr;
-  if (std::strlen(path) < sizeof keep->dir && Ns(now) - Ns(st.st_mtim) > kSettledNs) {
-    keep = &c.folder[c.next % kDirCacheFolders];
+  if (c != nullptr && std::strlen(path) < sizeof keep->dir && Ns(now) - Ns(st.st_mtim) > kSettledNs) {
+    keep = &c->folder[c->next % kDirCacheFolders];
     keep->used = false;
     keep->namesLen = 0;
   }
@@ -111,7 +111,7 @@ bool DirFindEntry(DirCache& c, const char* dir, const char* name, char* found, s
     keep->ino = st.st_ino;
     keep->mtimeNs = Ns(st.st_mtim);
     keep->used = true;
-    ++c.next;
+    ++c->next;
   }
   return have;
 }

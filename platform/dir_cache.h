@@ -28,8 +28,9 @@ struct DirCache {
 
 // The entry of folder `dir` that matches `name` without regard to ASCII
 // case: an exact match wins, else the first in byte order, so the choice
-// does not depend on the folder's order. False when there is none.
-bool DirFindEntry(DirCache& c, const char* dir, const char* name, char* found, size_t cap);
+// does not depend on the folder's order. False when there is none. With a
+// null cache the folder is read every time.
+bool DirFindEntry(DirCache* c, const char* dir, const char* name, char* found, size_t cap);
 // A change made through this program (a file made, removed, renamed):
 // nothing kept is trusted after it.
 void DirCacheForget(DirCache& c);

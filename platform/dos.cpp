@@ -79,7 +79,11 @@ void SettleIfSame(Machine& m, const char* host) {
 
 }  // namespace
 
-bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap) {
+bool FindNoCaseEntry(const char* dir, const char* name, char* found, size_t cap) {
+  return DirFindEntry(nullptr, dir, name, found, cap);
+}
+
+bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap, bool keepMissing) {
   if (path == nullptr || out == nullptr || cap == 0) return false;
   out[0] = '\0';
   const uint8_t* p = reinterpret_cast<const uint8_t*>(path);
@@ -132,8 +136,8 @@ bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap) {
     name[nlen] = '\0';
     char found[1024];
     const char* use = name;
-    if (DirFindEntry(d.dirs, out, name, found, sizeof found)) use = found;
-    else if (!last || !IsDirectory(*out ? out : "/")) return false;  // a folder on the way is missing
+    if (DirFindEntry(&d.dirs, out, name, found, sizeof found)) use = found;
+    else if (!keepMissing && (!last || !IsDirectory(*out ? out : "/"))) return false;  // a folder on the way is missing
     if (!Append(out, cap, &len, "/", 1) || !Append(out, cap, &len, use, std::strlen(use))) return false;
   }
   if (len == 0 && !Append(out, cap, &len, "/", 1)) return false;
