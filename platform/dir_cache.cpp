@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "platform/dos_internal.h"
+
 namespace qk {
 
 namespace {
@@ -14,16 +16,6 @@ namespace {
 // the file system's clock without its time moving on: such a listing is
 // not kept.
 constexpr int64_t kSettledNs = 100 * 1000000LL;
-
-bool AsciiCaseEqual(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
 
 int64_t Ns(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
