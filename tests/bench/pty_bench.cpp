@@ -84,7 +84,14 @@ Session Spawn(const std::string& name, const std::vector<std::string>& argv,
   Session s;
   s.name = name;
   s.answerDA = answerDA;
-  std::vector<std::string> env = g_env;
+  // The extra entries replace any of the same name.
+  std::vector<std::string> env;
+  for (const std::string& e : g_env) {
+    bool replaced = false;
+    for (const std::string& x : extraEnv)
+      if (e.compare(0, e.find('='), x, 0, x.find('=')) == 0) replaced = true;
+    if (!replaced) env.push_back(e);
+  }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> av, ev;
   for (auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
