@@ -28,10 +28,41 @@ void WriteChecked(Program& p, const uint8_t* b, uint32_t n) {
 // stopped half way then leaves no partial library that the next start would
 // load as the library, and whose rewrite would replace the one good copy,
 // the backup, with it.
-void NewFilePath(const Program& p, char* out) {
-  std::memcpy(out, p.paths.backupPath, kPathBuf);
+void NewFilePath(const char* backupPath, char* out) {
+  std::memcpy(out, backupPath, kPathBuf);
   const size_t n = strnlen(out, kPathBuf);  // ends in ".BAK"
   std::memcpy(out + n - 3, "$$$", 3);
+}
+
+// The steps every rewrite takes, for the library of a pass and for a file
+// that `qk edit` writes: the old file becomes the backup before anything
+// empties it, and the new content is created under the temporary name.
+// Returns the new file's handle, 0 with *failed set.
+uint16_t BackUpAndCreate(Machine& m, const char* path, char* backupPath, Message* failed) {
+  if (!BackupName(path, backupPath)) {
+    *failed = Msg(kMsgRenameError);
+    return 0;
+  }
+  DosDelete(m, backupPath);
+  // Creating the library anew empties it: that may happen only once the old
+  // content is safe under the backup name.
+  if (!DosRename(m, path, backupPath)) {
+    *failed = Msg(kMsgRenameError);
+    return 0;
+  }
+  char newPath[kPathBuf];
+  NewFilePath(backupPath, newPath);
+  DosDelete(m, newPath);  // left by a pass that was stopped
+  const uint16_t h = DosCreate(m, newPath, 0);
+  if (h == 0) *failed = Msg(kMsgCreateError);
+  return h;
+}
+
+// The new content, whole, takes the file's name.
+bool PutInPlace(Machine& m, const char* path, const char* backupPath) {
+  char newPath[kPathBuf];
+  NewFilePath(backupPath, newPath);
+  return DosRename(m, newPath, path);
 }
 
 uint32_t Limit(const Program& p) {
@@ -77,23 +108,16 @@ bool BackupName(const char* libPath, char* out) {
     DosClose(p.m, h);
     h = 0;
     char newPath[kPathBuf];
-    NewFilePath(p, newPath);
+    NewFilePath(p.paths.backupPath, newPath);
     DosDelete(p.m, newPath);
   }
   ErrorExit(p, msg);
 }
 
 void RewriteBegin(Program& p) {
-  if (!BackupName(p.paths.libPath, p.paths.backupPath)) ErrorExit(p, Msg(kMsgRenameError));
-  DosDelete(p.m, p.paths.backupPath);
-  // Creating the library anew empties it: that may happen only once the old
-  // content is safe under the backup name.
-  if (!DosRename(p.m, p.paths.libPath, p.paths.backupPath)) ErrorExit(p, Msg(kMsgRenameError));
-  char newPath[kPathBuf];
-  NewFilePath(p, newPath);
-  DosDelete(p.m, newPath);  // left by a pass that was stopped
-  const uint16_t h = DosCreate(p.m, newPath, 0);
-  if (h == 0) ErrorExit(p, Msg(kMsgCreateError));
+  Message failed{};
+  const uint16_t h = BackUpAndCreate(p.m, p.paths.libPath, p.paths.backupPath, &failed);
+  if (h == 0) ErrorExit(p, failed);
   p.life.handles[kNewLibrary] = h;
 }
 
@@ -134,9 +158,7 @@ void RewriteWriteImage(Program& p) {
     if (!DosSeek(p.m, h, 0, 0, &at)) RewriteFail(p, Msg(kMsgWriteError));
     WriteChecked(p, rec, kRecordLen);
   }
-  char newPath[kPathBuf];
-  NewFilePath(p, newPath);
-  if (!DosRename(p.m, newPath, p.paths.libPath)) RewriteFail(p, Msg(kMsgRenameError));
+  if (!PutInPlace(p.m, p.paths.libPath, p.paths.backupPath)) RewriteFail(p, Msg(kMsgRenameError));
   WriteRestartBatch(p);
   ConsoleText(p, "\x1b[>5h");
   ConsoleText(p, "\x1b[>1h");
@@ -146,6 +168,36 @@ void RewriteWriteImage(Program& p) {
   ConsoleText(p, kConverting);
   ConsoleText(p, "\x1b[1;1H");
   Shutdown(p);
+}
+
+bool RewriteFile(Machine& m, const char* path, const uint8_t* data, uint32_t n, Message* failed) {
+  char backupPath[kPathBuf];
+  const uint16_t old = DosOpen(m, path, 0);
+  uint16_t h = 0;
+  if (old != 0) {
+    DosClose(m, old);
+    h = BackUpAndCreate(m, path, backupPath, failed);
+  } else if (BackupName(path, backupPath)) {
+    // A file made anew has no old content to keep.
+    char newPath[kPathBuf];
+    NewFilePath(backupPath, newPath);
+    h = DosCreate(m, newPath, 0);
+    if (h == 0) *failed = Msg(kMsgCreateError);
+  } else {
+    *failed = Msg(kMsgRenameError);
+  }
+  if (h == 0) return false;
+  const int32_t w = n ? DosWrite(m, h, data, n) : 0;
+  const bool closed = DosClose(m, h);
+  char newPath[kPathBuf];
+  NewFilePath(backupPath, newPath);
+  const bool whole = w >= 0 && static_cast<uint32_t>(w) == n && closed;
+  if (whole && PutInPlace(m, path, backupPath)) return true;
+  // Nothing is left half done: the old content goes back under its name.
+  DosDelete(m, newPath);
+  if (old != 0) DosRename(m, backupPath, path);
+  *failed = whole ? Msg(kMsgRenameError) : Msg(kMsgWriteError);
+  return false;
 }
 
 [[noreturn]] void LibraryRewrite(Program& p) {
