@@ -15,8 +15,9 @@ constexpr uint8_t kCR = 0x0D, kLF = 0x0A;
 constexpr uint32_t kRoom = 56594;  // the room-left figure reads 0 from here
 constexpr int kMaxEncodingLines = 10;
 
-// Valid UTF-8 with at least one multi-byte character: *first is where the
-// first one starts.
+// Valid UTF-8 with at least one character of three or four bytes (as
+// Japanese text has them; pairs of half-width katakana can look like
+// two-byte UTF-8): *first is where the first one starts.
 bool PlainlyUtf8(const uint8_t* s, size_t n, size_t* first) {
   bool multi = false;
   for (size_t i = 0; i < n;) {
@@ -29,8 +30,10 @@ bool PlainlyUtf8(const uint8_t* s, size_t n, size_t* first) {
     if (extra < 0 || b < 0xC2 || b > 0xF4 || i + static_cast<size_t>(extra) >= n) return false;
     for (int k = 1; k <= extra; ++k)
       if ((s[i + k] & 0xC0) != 0x80) return false;
-    if (!multi) *first = i;
-    multi = true;
+    if (!multi && extra >= 2) {
+      *first = i;
+      multi = true;
+    }
     i += static_cast<size_t>(extra) + 1;
   }
   return multi;
@@ -96,9 +99,10 @@ void CheckEnd(CheckRun& r) {
            Fmt("%zu bytes after the end mark are never read", size - r.contentEnd - 1));
   }
   // A last line without CR LF is never returned by the reader.
-  size_t end = r.contentEnd < lib.loadedEnd || !lib.truncated ? r.contentEnd : lib.loadedEnd;
+  // (A cut library ends before an item line, so after an LF.)
+  size_t end = lib.truncated ? lib.loadedEnd - 1 : r.contentEnd;
   if (end > kImageSize) end = kImageSize;
-  if (end > 0 && s[end - 1] != kLF && !(lib.truncated && end == lib.loadedEnd)) {
+  if (end > 0 && s[end - 1] != kLF) {
     size_t start = end;
     while (start > 0 && s[start - 1] != kLF) --start;
     Report(r, LineOfOffset(r, start), "the last line has no line end (CR LF) before the end: the program never reads it");

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   if (qk::ToolMain tool = argc > 1 ? qk::FindTool(argv[1]) : nullptr) {
     // A host path needs no drive set up; everything else is named as the
     // loop names it.
-    const bool hostPath = argc > 2 && argv[2][0] != '-' && argv[2][0] != '+' && argv[2][1] != 0 && argv[2][1] != ':';
+    const char* a = argc > 2 ? argv[2] : "";
+    const bool hostPath = a[0] != 0 && a[0] != '-' && a[0] != '+' && a[1] != 0 && a[1] != ':';
     if (!hostPath && !qk::FreshSetup()) return 2;
     auto st = std::make_unique<qk::BatchState>();
     qk::BatchInit(*st);

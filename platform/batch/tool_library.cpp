@@ -57,7 +57,9 @@ bool DosOfHost(BatchState& st, const std::string& host, std::string& dos) {
       if (c == '/') c = '\\';
     if (rest[0] != '\\') rest = "\\" + rest;
     dos = std::string(1, static_cast<char>('A' + d)) + ":" + ToSjis(rest.c_str());
-    return true;
+    // The program holds 39 characters of a path; a longer one gets a drive
+    // of its own for the folder.
+    if (dos.size() < 40) return true;
   }
   // Outside every drive: the first free letter from Q on names its folder.
   int free = -1;
