@@ -12,6 +12,7 @@
 #include "library/check_run.h"
 #include "library/loader.h"
 #include "library/page_files.h"
+#include "platform/dos.h"
 #include "platform/sjis.h"
 
 namespace qk {
@@ -46,7 +47,7 @@ void SetPaths(Program& p, const CheckInput& in) {
   std::memcpy(pg.dir, paths.libPath, static_cast<size_t>(pg.dirLen));
   pg.dir[pg.dirLen] = '\0';
   if (in.drives)
-    for (int d = 0; d < 26; ++d) std::snprintf(p.m.dos.drive[d], kHostPath, "%s", in.drives[d] ? in.drives[d] : "");
+    for (int d = 0; d < 26; ++d) DosSetDriveRoot(p.m.dos, d, in.drives[d] ? in.drives[d] : "");
 }
 
 // Every line the program's reader returns, with what the index pass and

@@ -338,10 +338,10 @@ bool RunTool(BatchState& st, const BatchLine& line, size_t i, size_t end) {
   // A drive the tool gives a host path is its own: the batch lines after
   // it see the drives as they were.
   bool unmapped[26];
-  for (int d = 0; d < 26; ++d) unmapped[d] = st.dos.drive[d][0] == 0;
+  for (int d = 0; d < 26; ++d) unmapped[d] = DosDriveRoot(st.dos, d)[0] == 0;
   st.lastStatus = tool(st, argc, argv);
   for (int d = 0; d < 26; ++d)
-    if (unmapped[d]) st.dos.drive[d][0] = 0;
+    if (unmapped[d]) DosSetDriveRoot(st.dos, d, "");
   return true;
 }
 

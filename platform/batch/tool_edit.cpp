@@ -210,7 +210,7 @@ int EditCommand(BatchState& st, int argc, const char* const* argv) {
     return 1;
   }
   auto m = std::make_unique<Machine>();
-  std::memcpy(m->dos.drive, st.dos.drive, sizeof m->dos.drive);
+  for (int d = 0; d < 26; ++d) DosSetDriveRoot(m->dos, d, DosDriveRoot(st.dos, d));
   Message failed{};
   if (!RewriteFile(*m, target.dos.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()), &failed)) {
     char text[256];

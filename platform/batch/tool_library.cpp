@@ -48,7 +48,7 @@ bool DosOfHost(BatchState& st, const std::string& host, std::string& dos) {
   const std::string folder = slash == 0 ? "/" : abs.substr(0, slash);
   const std::string name = abs.substr(slash + 1);
   for (int d = 0; d < 26; ++d) {
-    const char* root = st.dos.drive[d];
+    const char* root = DosDriveRoot(st.dos, d);
     const size_t n = strlen(root);
     if (n == 0 || strncmp(folder.c_str(), root, n) != 0) continue;
     if (folder.size() != n && folder[n] != '/' && strcmp(root, "/") != 0) continue;
@@ -65,10 +65,10 @@ bool DosOfHost(BatchState& st, const std::string& host, std::string& dos) {
   int free = -1;
   for (int k = 0; k < 26 && free < 0; ++k) {
     const int d = ('Q' - 'A' + k) % 26;
-    if (!st.dos.drive[d][0]) free = d;
+    if (!DosDriveRoot(st.dos, d)[0]) free = d;
   }
   if (free < 0) return false;
-  snprintf(st.dos.drive[free], kHostPath, "%s", folder.c_str());
+  if (!DosSetDriveRoot(st.dos, free, folder.c_str())) return false;
   dos = std::string(1, static_cast<char>('A' + free)) + ":\\" + ToSjis(name.c_str());
   return true;
 }
@@ -152,7 +152,7 @@ bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
 size_t PrintCheck(const BatchState& st, const ToolLibrary& lib, const std::vector<unsigned char>& bytes,
                   bool pageFile, FILE* out) {
   const char* drives[26];
-  for (int d = 0; d < 26; ++d) drives[d] = st.dos.drive[d];
+  for (int d = 0; d < 26; ++d) drives[d] = DosDriveRoot(st.dos, d);
   const char* tmp = getenv("QKTMP");
   const std::string batchDir = tmp ? ToSjis(tmp) : std::string();
   CheckInput in{bytes.data(), bytes.size(), lib.dos.c_str(), batchDir.c_str(), drives, lib.display.c_str(),
