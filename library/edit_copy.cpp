@@ -91,11 +91,7 @@ EditCopy MakeEditCopy(const uint8_t* data, size_t n) {
     std::string back;
     uint32_t col = 0, ch = 0;
     const std::string own(reinterpret_cast<const char*>(data) + i, textEnd - i);
-    if (!LineToSjis(text, back, &col, &ch) || back != own) {
-      // Two lines with the same text and different bytes: neither is sure.
-      auto [it, fresh] = copy.exact.emplace(text, own);
-      if (!fresh && it->second != own) it->second.clear();
-    }
+    if (!LineToSjis(text, back, &col, &ch) || back != own) copy.exact[text].push_back(own);
     copy.text += text;
     copy.text += '\n';
     i = e < end ? e + 1 : e;
@@ -107,6 +103,7 @@ EditBack FromEditCopy(const EditCopy& copy, const std::string& edited) {
   EditBack back{true, 0, 0, 0, {}};
   size_t i = edited.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a byte-order mark an editor added
   uint32_t line = 0;
+  std::map<std::string, size_t> used;  // originals of each text taken so far
   while (i < edited.size()) {
     size_t e = edited.find('\n', i);
     if (e == std::string::npos) e = edited.size();
@@ -114,8 +111,10 @@ EditBack FromEditCopy(const EditCopy& copy, const std::string& edited) {
     if (!text.empty() && text.back() == '\r') text.pop_back();  // an editor that wrote CR LF
     ++line;
     auto it = copy.exact.find(text);
-    if (it != copy.exact.end() && !it->second.empty()) {
-      back.bytes += it->second;
+    if (it != copy.exact.end()) {
+      size_t& n = used[text];
+      back.bytes += it->second[n < it->second.size() ? n : it->second.size() - 1];
+      ++n;
     } else if (!LineToSjis(text, back.bytes, &back.column, &back.character)) {
       back.ok = false;
       back.line = line;

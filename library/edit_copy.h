@@ -6,15 +6,17 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace qk {
 
 struct EditCopy {
   std::string text;  // UTF-8, every line ended by LF
   // Lines whose text does not give their bytes back through the code
-  // tables (a byte without a character, a second code of a character):
-  // a line that comes back unchanged gets its own bytes again.
-  std::map<std::string, std::string> exact;
+  // tables (a byte without a character, a second code of a character),
+  // in file order for each text: a line that comes back unchanged gets its
+  // own bytes again, the n-th of a text the n-th original.
+  std::map<std::string, std::vector<std::string>> exact;
   // The end mark and every byte after it, as the file had them; empty when
   // the file had no end mark (one is added).
   std::string tail;
