@@ -186,7 +186,15 @@ bool RewriteFile(Machine& m, const char* path, const uint8_t* data, uint32_t n, 
   } else {
     *failed = Msg(kMsgRenameError);
   }
-  if (h == 0) return false;
+  if (h == 0) {
+    // A backup made before the create failed goes back under the name.
+    if (old != 0) {
+      const uint16_t still = DosOpen(m, path, 0);
+      if (still != 0) DosClose(m, still);
+      else DosRename(m, backupPath, path);
+    }
+    return false;
+  }
   const int32_t w = n ? DosWrite(m, h, data, n) : 0;
   const bool closed = DosClose(m, h);
   char newPath[kPathBuf];
