@@ -92,7 +92,7 @@ int RunEditor(const std::string& copy, unsigned long line) {
   std::string copyArg = copy;
   argv.push_back(copyArg.data());
   argv.push_back(nullptr);
-  return SpawnWait("/bin/sh", argv.data());
+  return SpawnWait("/bin/sh", argv.data(), false).status;
 }
 
 bool AskAgain() {

@@ -35,44 +35,6 @@ bool IsDos(const char* s) {
   return ((s[0] | 0x20) >= 'a' && (s[0] | 0x20) <= 'z') && s[1] == ':';
 }
 
-// A host path's DOS form: on the mapped drive whose folder holds it, or on
-// a drive of its own for its folder.
-bool DosOfHost(BatchState& st, const std::string& host, std::string& dos) {
-  std::string abs = host;
-  if (abs.empty() || abs[0] != '/') {
-    char cwd[kHostPath];
-    if (!getcwd(cwd, sizeof cwd)) return false;
-    abs = std::string(cwd) + "/" + abs;
-  }
-  const size_t slash = abs.rfind('/');
-  const std::string folder = slash == 0 ? "/" : abs.substr(0, slash);
-  const std::string name = abs.substr(slash + 1);
-  for (int d = 0; d < 26; ++d) {
-    const char* root = DosDriveRoot(st.dos, d);
-    const size_t n = strlen(root);
-    if (n == 0 || strncmp(folder.c_str(), root, n) != 0) continue;
-    if (folder.size() != n && folder[n] != '/' && strcmp(root, "/") != 0) continue;
-    std::string rest = folder.substr(n) + "/" + name;
-    for (char& c : rest)
-      if (c == '/') c = '\\';
-    if (rest[0] != '\\') rest = "\\" + rest;
-    dos = std::string(1, static_cast<char>('A' + d)) + ":" + ToSjis(rest.c_str());
-    // The program holds 39 characters of a path; a longer one gets a drive
-    // of its own for the folder.
-    if (dos.size() < 40) return true;
-  }
-  // Outside every drive: the first free letter from Q on names its folder.
-  int free = -1;
-  for (int k = 0; k < 26 && free < 0; ++k) {
-    const int d = ('Q' - 'A' + k) % 26;
-    if (!DosDriveRoot(st.dos, d)[0]) free = d;
-  }
-  if (free < 0) return false;
-  if (!DosSetDriveRoot(st.dos, free, folder.c_str())) return false;
-  dos = std::string(1, static_cast<char>('A' + free)) + ":\\" + ToSjis(name.c_str());
-  return true;
-}
-
 }  // namespace
 
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& out) {
@@ -124,11 +86,10 @@ bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
   } else if (IsDos(arg)) {
     dos = ToSjis(arg);
   } else {
-    if (!DosOfHost(st, arg, out.dos)) {
-      BatchMessage("no drive letter is free for its folder", arg);
-      return false;
-    }
-    out.dos = Upper(out.dos);
+    // A host path: its folder reached through a drive, as the loop does.
+    char dosPath[kHostPath];
+    if (HostLibraryArgument(st, arg, dosPath, sizeof dosPath) != 0) return false;
+    out.dos = Upper(ToSjis(dosPath));
     out.host = arg;
     out.display = arg;
     return true;

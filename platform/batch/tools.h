@@ -18,7 +18,7 @@ struct ToolLibrary {
 
 // False with a message on stderr when the name cannot be resolved. A host
 // path outside every mapped drive gets a drive letter of its own for its
-// folder (in st.dos), as the loop gives it.
+// folder, as the loop gives it (HostLibraryArgument).
 bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out);
 
 // Runs the check over bytes and prints the findings as "NAME:LINE: text" to
