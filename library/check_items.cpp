@@ -15,7 +15,7 @@ namespace qk {
 
 namespace {
 
-constexpr uint8_t kCR = 0x0D, kLF = 0x0A;
+constexpr uint8_t kLF = 0x0A;
 constexpr int kIdleItem = 247;
 
 bool Blank(const uint8_t* s, uint32_t i, uint32_t end) {
