@@ -23,48 +23,6 @@ void WriteChecked(Program& p, const uint8_t* b, uint32_t n) {
   if (w < 0 || static_cast<uint32_t>(w) != n) RewriteFail(p, Msg(kMsgWriteError));
 }
 
-// The new content is written under this name (the backup's with "$$$" for
-// "BAK") and put under the library's name only once it is whole: a pass
-// stopped half way then leaves no partial library that the next start would
-// load as the library, and whose rewrite would replace the one good copy,
-// the backup, with it.
-void NewFilePath(const char* backupPath, char* out) {
-  std::memcpy(out, backupPath, kPathBuf);
-  const size_t n = strnlen(out, kPathBuf);  // ends in ".BAK"
-  std::memcpy(out + n - 3, "$$$", 3);
-}
-
-// The steps every rewrite takes, for the library of a pass and for a file
-// that `qk edit` writes: the old file becomes the backup before anything
-// empties it, and the new content is created under the temporary name.
-// Returns the new file's handle, 0 with *failed set.
-uint16_t BackUpAndCreate(Machine& m, const char* path, char* backupPath, Message* failed) {
-  if (!BackupName(path, backupPath)) {
-    *failed = Msg(kMsgRenameError);
-    return 0;
-  }
-  DosDelete(m, backupPath);
-  // Creating the library anew empties it: that may happen only once the old
-  // content is safe under the backup name.
-  if (!DosRename(m, path, backupPath)) {
-    *failed = Msg(kMsgRenameError);
-    return 0;
-  }
-  char newPath[kPathBuf];
-  NewFilePath(backupPath, newPath);
-  DosDelete(m, newPath);  // left by a pass that was stopped
-  const uint16_t h = DosCreate(m, newPath, 0);
-  if (h == 0) *failed = Msg(kMsgCreateError);
-  return h;
-}
-
-// The new content, whole, takes the file's name.
-bool PutInPlace(Machine& m, const char* path, const char* backupPath) {
-  char newPath[kPathBuf];
-  NewFilePath(backupPath, newPath);
-  return DosRename(m, newPath, path);
-}
-
 uint32_t Limit(const Program& p) {
   const uint32_t end = p.lib.loadedEnd;
   return end < static_cast<uint32_t>(kImageSize) ? end : static_cast<uint32_t>(kImageSize);
@@ -102,22 +60,35 @@ bool BackupName(const char* libPath, char* out) {
   }
 }
 
+void TempName(const char* backupPath, char* out) {
+  std::memcpy(out, backupPath, kPathBuf);
+  const size_t n = strnlen(out, kPathBuf);  // ends in ".BAK"
+  std::memcpy(out + n - 3, "$$$", 3);
+}
+
 [[noreturn]] void RewriteFail(Program& p, Message msg) {
   uint16_t& h = p.life.handles[kNewLibrary];
   if (h != 0) {
     DosClose(p.m, h);
     h = 0;
-    char newPath[kPathBuf];
-    NewFilePath(p.paths.backupPath, newPath);
-    DosDelete(p.m, newPath);
+    DosReplaceAbandon(p.m, p.paths.replace);
   }
   ErrorExit(p, msg);
 }
 
+// The library is never taken away from its name: the backup is another
+// name for the old content, the new content is written under a name of its
+// own and replaces the library in one step once it is whole (see
+// DosReplace). A stop at any moment leaves the library old or new, whole.
 void RewriteBegin(Program& p) {
-  Message failed{};
-  const uint16_t h = BackUpAndCreate(p.m, p.paths.libPath, p.paths.backupPath, &failed);
-  if (h == 0) ErrorExit(p, failed);
+  Paths& paths = p.paths;
+  if (!BackupName(paths.libPath, paths.backupPath)) ErrorExit(p, Msg(kMsgRenameError));
+  TempName(paths.backupPath, paths.tempPath);
+  if (!DosReplacePrepare(p.m, p.lib.handle, paths.libPath, paths.backupPath, paths.tempPath, &paths.replace) ||
+      !DosReplaceBackup(p.m, paths.replace))
+    ErrorExit(p, Msg(kMsgRenameError));
+  const uint16_t h = DosReplaceCreate(p.m, paths.replace);
+  if (h == 0) ErrorExit(p, Msg(kMsgCreateError));
   p.life.handles[kNewLibrary] = h;
 }
 
@@ -158,7 +129,8 @@ void RewriteWriteImage(Program& p) {
     if (!DosSeek(p.m, h, 0, 0, &at)) RewriteFail(p, Msg(kMsgWriteError));
     WriteChecked(p, rec, kRecordLen);
   }
-  if (!PutInPlace(p.m, p.paths.libPath, p.paths.backupPath)) RewriteFail(p, Msg(kMsgRenameError));
+  if (!DosCommitFile(p.m, h)) RewriteFail(p, Msg(kMsgWriteError));
+  if (!DosReplaceCommit(p.m, p.paths.replace)) RewriteFail(p, Msg(kMsgRenameError));
   WriteRestartBatch(p);
   ConsoleText(p, "\x1b[>5h");
   ConsoleText(p, "\x1b[>1h");
@@ -171,41 +143,46 @@ void RewriteWriteImage(Program& p) {
 }
 
 bool RewriteFile(Machine& m, const char* path, const uint8_t* data, uint32_t n, Message* failed) {
-  char backupPath[kPathBuf];
-  const uint16_t old = DosOpen(m, path, 0);
-  uint16_t h = 0;
-  if (old != 0) {
-    DosClose(m, old);
-    h = BackUpAndCreate(m, path, backupPath, failed);
-  } else if (BackupName(path, backupPath)) {
-    // A file made anew has no old content to keep.
-    char newPath[kPathBuf];
-    NewFilePath(backupPath, newPath);
-    h = DosCreate(m, newPath, 0);
-    if (h == 0) *failed = Msg(kMsgCreateError);
-  } else {
+  char backupPath[kPathBuf], tempPath[kPathBuf];
+  if (!BackupName(path, backupPath)) {
     *failed = Msg(kMsgRenameError);
-  }
-  if (h == 0) {
-    // A backup made before the create failed goes back under the name.
-    if (old != 0) {
-      const uint16_t still = DosOpen(m, path, 0);
-      if (still != 0) DosClose(m, still);
-      else DosRename(m, backupPath, path);
-    }
     return false;
   }
-  const int32_t w = n ? DosWrite(m, h, data, n) : 0;
-  const bool closed = DosClose(m, h);
-  char newPath[kPathBuf];
-  NewFilePath(backupPath, newPath);
-  const bool whole = w >= 0 && static_cast<uint32_t>(w) == n && closed;
-  if (whole && PutInPlace(m, path, backupPath)) return true;
-  // Nothing is left half done: the old content goes back under its name.
-  DosDelete(m, newPath);
-  if (old != 0) DosRename(m, backupPath, path);
-  *failed = whole ? Msg(kMsgRenameError) : Msg(kMsgWriteError);
-  return false;
+  TempName(backupPath, tempPath);
+  // The same steps as a rewrite of the open library; a file made anew has
+  // no old content to keep and takes its name only if it is still free.
+  const uint16_t old = DosOpen(m, path, 0);
+  DosReplace r{};
+  uint16_t h = 0;
+  if (old != 0) {
+    if (!DosReplacePrepare(m, old, path, backupPath, tempPath, &r) || !DosReplaceBackup(m, r)) {
+      DosClose(m, old);
+      *failed = Msg(kMsgRenameError);
+      return false;
+    }
+    h = DosReplaceCreate(m, r);
+  } else {
+    DosDelete(m, tempPath);  // left by an edit that was stopped
+    h = DosCreate(m, tempPath, 0);
+  }
+  bool ok = h != 0;
+  if (!ok) *failed = Msg(kMsgCreateError);
+  if (ok) {
+    const int32_t w = n ? DosWrite(m, h, data, n) : 0;
+    ok = w >= 0 && static_cast<uint32_t>(w) == n && DosCommitFile(m, h);
+    ok = DosClose(m, h) && ok;
+    if (!ok) *failed = Msg(kMsgWriteError);
+  }
+  if (ok) {
+    ok = old != 0 ? DosReplaceCommit(m, r) : DosRename(m, tempPath, path);
+    if (!ok) *failed = Msg(kMsgRenameError);
+  }
+  if (!ok && h != 0) {
+    if (old != 0) DosReplaceAbandon(m, r);
+    else DosDelete(m, tempPath);
+  }
+  if (old != 0) DosClose(m, old);
+  return ok;
 }
 
 [[noreturn]] void LibraryRewrite(Program& p) {

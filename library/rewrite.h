@@ -18,19 +18,21 @@ void RewriteWriteRange(Program& p, uint32_t from, uint32_t to);
 
 struct Machine;
 // Writes `data` as the whole file at the DOS path the way a rewrite writes a
-// library, without ending anything: the old file kept under its backup name,
-// the new content written under the temporary name and put in place once
-// whole. A file that did not exist gets no backup. False with the message
-// of the step that failed; the old content then stays whole in the file or
-// its backup.
+// library, without ending anything: the old file kept as its backup, the new
+// content written under the temporary name and put in place in one step once
+// whole. A file that did not exist gets no backup. False with the message of
+// the step that failed; the file is then as it was.
 bool RewriteFile(Machine& m, const char* path, const uint8_t* data, uint32_t n, Message* failed);
 
 // The backup name of a library path into out (40 bytes): the extension of
 // the file name replaced by "BAK", or ".BAK" appended when it has none.
 // False when the result would not fit.
 bool BackupName(const char* libPath, char* out);
-// A rewrite that cannot go on: the partial new library is removed, so the
-// old content stays whole in the backup, and the pass ends with msg.
+// The name the new content is written under until it is whole: the backup
+// name with "$$$" for "BAK".
+void TempName(const char* backupPath, char* out);
+// A rewrite that cannot go on: the partial new file is removed, the library
+// is left as it was, and the pass ends with msg.
 [[noreturn]] void RewriteFail(Program& p, Message msg);
 
 }  // namespace qk
