@@ -1,15 +1,17 @@
 // qk: the batch processor that runs the launcher loop, as typing QK on DOS
 // did. qk [ARG] runs QK.BAT of the batch directory with ARG as %1.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "platform/batch/batch.h"
+#include "platform/batch/window_loop.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qk [LIBRARY]\n"
+    "usage: qk [--window] [LIBRARY]\n"
     "Runs the QK menu loop: QK.BAT in the batch directory (QKTMP), with\n"
     "LIBRARY as its first argument: a selector letter (QK_x) or a DOS path\n"
     "such as A:\\MENU.LB. With nothing configured, drive A is\n"
@@ -18,11 +20,20 @@ constexpr const char* kUsage =
     "Environment: QKDRIVE_A..QKDRIVE_Z (host folder of each drive), QKTMP\n"
     "(batch directory, default A:\\TMP\\), QKLIB (library, default A:\\MENU.LB),\n"
     "QKDISPLAY (tty, window, headless), EDITOR (the editor item).\n"
-    "Ctrl+C stops the running command; the loop goes on. ESC on the menu ends it.\n";
+    "Ctrl+C stops the running command; the loop goes on. ESC on the menu ends it.\n"
+    "\n"
+    "  --window   the loop in a window of its own (QKDISPLAY=window): the menu\n"
+    "             and the commands it runs share its screen\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && strcmp(argv[1], "--window") == 0) {
+    setenv("QKDISPLAY", "window", 1);
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
   if (argc > 1 && argv[1][0] == '-' && argv[1][1] == '-') {
     if (strcmp(argv[1], "--help") == 0) {
       fputs(kUsage, stdout);
@@ -34,6 +45,12 @@ int main(int argc, char** argv) {
     }
     fprintf(stderr, "qk: unknown option %s (see qk --help)\n", argv[1]);
     return 2;
+  }
+  if (qk::WantsLoopWindow()) {
+    // The window's owner returns once the loop has ended; the loop itself
+    // goes on below, inside the window.
+    int code = qk::RunLoopWindow();
+    if (code >= 0) return code;
   }
   // Ctrl+C belongs to the running command; the loop goes on after it.
   qk::InstallBreakHandler();
