@@ -380,7 +380,8 @@ int Serve(Owner& o) {
     fds[n++] = pollfd{o.connector, POLLIN, 0};
     const int masterAt = n;
     fds[n++] = pollfd{o.master >= 0 && !o.masterEof ? o.master : -1, POLLIN, 0};
-    fds[n++] = pollfd{!o.windowClosed && !AnyPass(o) ? o.xfd : -1, POLLIN, 0};
+    const bool takesEvents = !o.windowClosed && !AnyPass(o) && NowMs() - o.passEndedAt >= kBetweenPassesMs;
+    fds[n++] = pollfd{takesEvents ? o.xfd : -1, POLLIN, 0};
     const int passAt = n;
     for (const Pass& p : o.passes) fds[n++] = pollfd{p.sock, POLLIN, 0};
     PumpWindow(o);
