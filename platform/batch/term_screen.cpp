@@ -24,7 +24,10 @@ uint8_t BgOf(const TermCell& c) {
 }
 
 void PaintCell(GraphicsPlane& g, int col, int row, uint8_t colour) {
-  for (int y = 0; y < 16; ++y) std::memset(&g.page[g.displayPage & 1][row * 16 + y][col * 8], colour, 8);
+  const int page = g.displayPage & 1;
+  // Eight pixels, two a byte.
+  for (int y = 0; y < 16; ++y) std::memset(&g.page[page][row * 16 + y][col * 4], colour * 0x11, 4);
+  if (colour != 0) g.drawn[page] = true;
 }
 
 }  // namespace
