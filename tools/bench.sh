@@ -6,8 +6,8 @@
 #     pseudo-terminal, and the bytes of that frame, a move and a page change;
 #   - load + index + full draw in-process (Google Benchmark);
 #   - heap allocations after the first frame (a preloaded counting shim);
-#   - RETURN on an item to the menu back, through qk, and qk's own cost per
-#     pass of the loop;
+#   - RETURN on an item to the menu back, through qk, in the terminal and in
+#     the window, and qk's own cost per pass of the loop;
 #   - CPU of an idle menu with the clock running, and peak memory.
 # Figures are medians with quartiles over repeated runs; compare them as
 # ratios within one run, as the machines are shared.
@@ -120,6 +120,14 @@ rm -f "$tmp/A/TMP/"*
 "$pty" cycle $common --cycles "$cycles" | tee -a "$log"
 
 echo
+echo "== RETURN to the menu back, window display ($cycles cycles)"
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  r=$("$here/tests/bench/window_cycle.sh" "$build" "$cycles" | stats ms 2)
+  echo "qk --window: $r"
+  echo "RESULT window_cycle_ms $r" >> "$log"
+fi
+
+echo
 echo "== the batch processor's own cost per pass ($pass_rounds x $passes passes)"
 i=0
 : > "$tmp/pass"
@@ -159,5 +167,6 @@ $(sed -n 's/^RESULT variant //p' "$log")
 | peak resident memory (VmHWM) | < 4 MB | $(result peak_rss_kb) KB |
 | qk's own cost per pass of the loop | < 5 ms | $(result pass_overhead_ms) |
 | RETURN to the menu back, through qk | | $(result cycle_ms) |
+| … the same in the window (qk --window, Xvfb) | | $(result window_cycle_ms) |
 | heap allocations after the first frame | 0 | $(result loop_allocations) |
 TABLE

@@ -62,6 +62,7 @@ int64_t NowMs() {
 struct Pass {
   int sock = -1;
   uint8_t* screen = nullptr;
+  int serial = 0;  // passes counted from the loop's start
 };
 
 enum class Shown { Terminal, PassFrame };
@@ -93,8 +94,22 @@ struct Owner {
   int64_t hungUpAt = 0;
   int64_t startMs = 0;
   int64_t passEndedAt = 0;
+  int passCount = 0;
   int stopSignal = 0;
+  int trace = -1;  // QK_WINDOW_TRACE: the benchmark's record of keys and frames
 };
+
+// One line of the benchmark's record, in microseconds of the monotonic
+// clock, which every process on the machine shares.
+void Trace(const Owner& o, const char* what, int pass) {
+  if (o.trace < 0) return;
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  char line[64];
+  int n = std::snprintf(line, sizeof line, "%s %d %lld\n", what, pass,
+                        static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000);
+  if (n > 0 && write(o.trace, line, static_cast<size_t>(n)) < 0) return;
+}
 
 bool AnyPass(const Owner& o) {
   for (const Pass& p : o.passes)
@@ -177,6 +192,7 @@ void TakePass(Owner& o) {
   }
   slot->sock = fds[0];
   slot->screen = static_cast<uint8_t*>(map);
+  slot->serial = ++o.passCount;
 }
 
 void Reply(const Pass& p, const WireReply& r, int events) {
@@ -195,7 +211,9 @@ void ServeEvents(Owner& o, const Pass& p, const WireRequest& q, WireReply& r) {
     r.count = o.api->events(r.events, cap, q.b < 0 ? 0 : q.b > 1000 ? 1000 : q.b);
   }
   for (int i = 0; i < r.count; ++i) {
-    if (r.events[i].kind == WindowEvent::Close) o.userClosed = true;
+    const WindowEvent::Kind k = r.events[i].kind;
+    if (k == WindowEvent::Key || k == WindowEvent::Char) Trace(o, "key", p.serial);
+    if (k == WindowEvent::Close) o.userClosed = true;
     if (r.events[i].kind == WindowEvent::Shift) o.shift = r.events[i].down;
   }
   Reply(p, r, r.count);
@@ -222,6 +240,7 @@ void ServePass(Owner& o, Pass& p) {
       if (!o.windowClosed) {
         std::memcpy(o.rgb, p.screen, kScreenRgbBytes);
         o.api->present(o.rgb);
+        Trace(o, "frame", p.serial);
         o.shown = Shown::PassFrame;
         o.termOutput = false;
       }
@@ -372,6 +391,8 @@ void TakeSignals(Owner& o) {
 
 int Serve(Owner& o) {
   o.startMs = o.passEndedAt = NowMs();
+  const char* trace = std::getenv("QK_WINDOW_TRACE");
+  if (trace != nullptr && *trace != '\0') o.trace = open(trace, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   o.xfd = o.api->eventFd();
   for (;;) {
     pollfd fds[5 + kPasses];
