@@ -151,9 +151,13 @@ void WindowPresent(void* ctx, Machine& m) {
   const bool same = h.shown && !h.redraw && h.shownText == m.text.generation && h.shownGfx == m.gfx.generation &&
                     h.shownMouse == m.mouse.generation && (!h.blinks || h.shownBlinkOn == blinkOn);
   if (same) return;
-  if (!ComposeScreen(m, h.rgb, blinkOn)) return;
-  DrawPointer(m.mouse, h.rgb);
-  h.api->present(h.rgb);
+  if (IsLoopWindowApi(h.api)) {
+    LoopWindowShow(m, blinkOn);
+  } else {
+    if (!ComposeScreen(m, h.rgb, blinkOn)) return;
+    DrawPointer(m.mouse, h.rgb);
+    h.api->present(h.rgb);
+  }
   // One pointer over the window: the program's own, drawn from the
   // driver's shape, while the driver shows it; the desktop's whenever it
   // does not, so the mouse is never lost on screens that hide it.
@@ -330,8 +334,9 @@ const WindowModuleApi* WindowOpen(const Machine& m, uint8_t* rgb, const WindowMo
     return nullptr;
   }
   char why[600];
-  // The fonts first: a window that cannot draw text is no use.
-  if (!ComposeScreen(m, rgb, true)) {
+  // The fonts first: a window that cannot draw text is no use. The loop's
+  // window has its own.
+  if (!IsLoopWindowApi(api) && !ComposeScreen(m, rgb, true)) {
     std::snprintf(why, sizeof why, "%s", RenderFailure());
     return Refuse(why, code);
   }

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/render.h"
+#include "platform/machine.h"
 #include "platform/window_wire.h"
 
 namespace qk {
@@ -22,7 +22,7 @@ namespace {
 
 struct Remote {
   int sock = -1;
-  uint8_t* screen = nullptr;
+  WireScreen* screen = nullptr;
   bool lost = false;  // the window's owner is gone
   char failure[160] = "";
   WireReply reply;
@@ -66,8 +66,8 @@ bool Connect(int loopFd, const char** failure) {
   }
   int mem = memfd_create("qk-screen", MFD_CLOEXEC);
   void* map = MAP_FAILED;
-  if (mem >= 0 && ftruncate(mem, kScreenRgbBytes) == 0)
-    map = mmap(nullptr, kScreenRgbBytes, PROT_READ | PROT_WRITE, MAP_SHARED, mem, 0);
+  if (mem >= 0 && ftruncate(mem, sizeof(WireScreen)) == 0)
+    map = mmap(nullptr, sizeof(WireScreen), PROT_READ | PROT_WRITE, MAP_SHARED, mem, 0);
   if (map == MAP_FAILED) {
     std::snprintf(r.failure, sizeof r.failure, "the loop's window: no shared screen (%s)", std::strerror(errno));
     *failure = r.failure;
@@ -98,12 +98,12 @@ bool Connect(int loopFd, const char** failure) {
   if (sent != static_cast<ssize_t>(sizeof hello)) {
     std::snprintf(r.failure, sizeof r.failure, "the loop's window is gone");
     *failure = r.failure;
-    munmap(map, kScreenRgbBytes);
+    munmap(map, sizeof(WireScreen));
     close(sv[0]);
     return false;
   }
   r.sock = sv[0];
-  r.screen = static_cast<uint8_t*>(map);
+  r.screen = static_cast<WireScreen*>(map);
   return true;
 }
 
@@ -136,14 +136,9 @@ int Events(WindowEvent* out, int cap, int waitMs) {
   return n;
 }
 
-void Present(const uint8_t* rgb) {
-  Remote& r = R();
-  if (r.lost) return;
-  std::memcpy(r.screen, rgb, kScreenRgbBytes);
-  // Answered once the screen is shown, so the next frame never overwrites
-  // one being read.
-  Ask(WireRequest{WireOp::Present, 0, 0});
-}
+// Composed screens never come here: the loop's window composes them
+// (LoopWindowShow).
+void Present(const uint8_t*) {}
 
 void Warp(int x, int y) { Send(WireRequest{WireOp::Warp, x, y}); }
 
@@ -167,6 +162,27 @@ constexpr WindowModuleApi kApi{kWindowAbi, Open, Close, Events, Present, Warp, H
                                Position,   NoFd, NoTerm, NoFeed, NoKey, NoScreen};
 
 }  // namespace
+
+bool IsLoopWindowApi(const WindowModuleApi* api) { return api == &kApi; }
+
+void LoopWindowShow(const Machine& m, bool blinkOn) {
+  Remote& r = R();
+  if (r.lost) return;
+  WireScreen& w = *r.screen;
+  std::memcpy(w.ch, m.text.ch, sizeof w.ch);
+  std::memcpy(w.attr, m.text.attr, sizeof w.attr);
+  std::memcpy(w.pixels, m.gfx.page[m.gfx.displayPage & 1], sizeof w.pixels);
+  std::memcpy(w.palette, m.gfx.palette, sizeof w.palette);
+  w.mouse = m.mouse;
+  w.cursorCol = m.con.col;
+  w.cursorRow = m.con.row;
+  w.analog16 = m.gfx.analog16;
+  w.cursorShown = m.con.cursorShown;
+  w.blinkOn = blinkOn;
+  // Answered once the screen is shown, so the next frame never overwrites
+  // one being read.
+  Ask(WireRequest{WireOp::Screen, 0, 0});
+}
 
 const WindowModuleApi* LoopWindowApi() {
   const char* v = std::getenv(kWindowFdVar);

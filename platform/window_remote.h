@@ -6,8 +6,15 @@
 
 namespace qk {
 
+struct Machine;
+
 // The loop's window when QK_WINDOW_FD names one, else null (the pass then
 // opens a window of its own).
 const WindowModuleApi* LoopWindowApi();
+bool IsLoopWindowApi(const WindowModuleApi* api);
+
+// Hands the machine's screen to the loop's window, which composes it
+// (blinking text and the cursor in the given phase) and draws the pointer.
+void LoopWindowShow(const Machine& m, bool blinkOn);
 
 }  // namespace qk

@@ -1,20 +1,35 @@
 // How a pass of the menu reaches the window that the batch processor keeps
 // open for the whole loop. The loop's descriptor (QK_WINDOW_FD, a
 // SOCK_SEQPACKET socket) takes one message per pass: a hello carrying the
-// pass's own socket and its screen (a shared memory of kScreenRgbBytes).
-// On its own socket the pass then sends requests, one at a time; Open,
-// Events and Present and Position are answered.
+// pass's own socket and its screen (a shared WireScreen). On its own socket
+// the pass then sends requests, one at a time; Open, Events, Screen and
+// Position are answered. The window composes the screen with fonts it
+// loaded once, so a pass never loads them.
 #pragma once
 #include <cstdint>
 
+#include "platform/graphics.h"
+#include "platform/input.h"
 #include "platform/modules/window/window_api.h"
+#include "platform/text_plane.h"
 
 namespace qk {
 
 inline constexpr const char* kWindowFdVar = "QK_WINDOW_FD";
 inline constexpr uint32_t kWireHello = 0x514B5701;  // "QKW" and the protocol's version
 
-enum class WireOp : uint32_t { Open = 1, Events, Present, Warp, HostPointer, Position, Close };
+enum class WireOp : uint32_t { Open = 1, Events, Screen, Warp, HostPointer, Position, Close };
+
+// What the compositor reads of a pass's machine, and the pointer over it.
+struct WireScreen {
+  uint16_t ch[kCells];
+  uint8_t attr[kCells];
+  uint8_t pixels[kGfxHeight][kGfxRowBytes];  // the displayed page
+  PaletteEntry palette[16];
+  MouseDriver mouse;
+  int32_t cursorCol, cursorRow;
+  bool analog16, cursorShown, blinkOn;
+};
 
 struct WireRequest {
   WireOp op;

@@ -61,7 +61,7 @@ int64_t NowMs() {
 
 struct Pass {
   int sock = -1;
-  uint8_t* screen = nullptr;
+  const WireScreen* screen = nullptr;
   int serial = 0;  // passes counted from the loop's start
 };
 
@@ -79,6 +79,7 @@ struct Owner {
   int xfd = -1;
   Pass passes[kPasses];
   Machine term;  // the command terminal as the PC-98 shows it
+  Machine pass;  // the screen a pass last handed over
   TermView view;
   uint8_t rgb[kScreenRgbBytes];  // what the window shows
   Shown shown = Shown::Terminal;
@@ -153,7 +154,7 @@ void HangUp(Owner& o) {
 
 void EndPass(Owner& o, Pass& p) {
   close(p.sock);
-  munmap(p.screen, kScreenRgbBytes);
+  munmap(const_cast<WireScreen*>(p.screen), sizeof(WireScreen));
   p = Pass{};
   o.passEndedAt = NowMs();
   if (!o.windowClosed) o.api->hostPointer(true);
@@ -183,7 +184,7 @@ void TakePass(Owner& o) {
     if (p.sock < 0 && slot == nullptr) slot = &p;
   void* map = MAP_FAILED;
   if (hello == kWireHello && fds[0] >= 0 && fds[1] >= 0 && slot != nullptr)
-    map = mmap(nullptr, kScreenRgbBytes, PROT_READ, MAP_SHARED, fds[1], 0);
+    map = mmap(nullptr, sizeof(WireScreen), PROT_READ, MAP_SHARED, fds[1], 0);
   if (fds[1] >= 0) close(fds[1]);
   if (map == MAP_FAILED) {
     // Refused: the pass sees its socket closed and says so.
@@ -191,8 +192,28 @@ void TakePass(Owner& o) {
     return;
   }
   slot->sock = fds[0];
-  slot->screen = static_cast<uint8_t*>(map);
+  slot->screen = static_cast<const WireScreen*>(map);
   slot->serial = ++o.passCount;
+  Trace(o, "pass", slot->serial);
+}
+
+// A pass's screen as its own window would compose it.
+bool ShowPassScreen(Owner& o, const WireScreen& w) {
+  Machine& m = o.pass;
+  std::memcpy(m.text.ch, w.ch, sizeof w.ch);
+  std::memcpy(m.text.attr, w.attr, sizeof w.attr);
+  std::memcpy(m.gfx.page[0], w.pixels, sizeof w.pixels);
+  m.gfx.drawn[0] = true;
+  m.gfx.displayPage = 0;
+  std::memcpy(m.gfx.palette, w.palette, sizeof w.palette);
+  m.gfx.analog16 = w.analog16;
+  m.con.cursorShown = w.cursorShown;
+  m.con.col = w.cursorCol;
+  m.con.row = w.cursorRow;
+  m.mouse = w.mouse;
+  if (!ComposeScreen(m, o.rgb, w.blinkOn)) return false;
+  DrawPointer(m.mouse, o.rgb);
+  return true;
 }
 
 void Reply(const Pass& p, const WireReply& r, int events) {
@@ -236,9 +257,8 @@ void ServePass(Owner& o, Pass& p) {
       Reply(p, r, 0);
       break;
     case WireOp::Events: ServeEvents(o, p, q, r); break;
-    case WireOp::Present:
-      if (!o.windowClosed) {
-        std::memcpy(o.rgb, p.screen, kScreenRgbBytes);
+    case WireOp::Screen:
+      if (!o.windowClosed && ShowPassScreen(o, *p.screen)) {
         o.api->present(o.rgb);
         Trace(o, "frame", p.serial);
         o.shown = Shown::PassFrame;
@@ -479,6 +499,7 @@ bool WantsLoopWindow() {
 int RunLoopWindow() {
   auto o = std::make_unique<Owner>();
   MachineReset(o->term);
+  MachineReset(o->pass);
   ClearText(o->term.text, ' ', kAttrWhite);
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) {
