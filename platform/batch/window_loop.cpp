@@ -18,6 +18,7 @@
 #include <sys/mman.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -86,6 +87,7 @@ struct Owner {
   bool termOutput = false;  // the terminal changed since a pass last drew
   int64_t termOutputSince = 0;
   bool termShownOnce = false;
+  uint32_t termText = 0, termGfx = 0;  // the generations of the terminal screen shown
   bool blinkOn = true;
   bool redraw = true;
   bool shift = false;
@@ -183,7 +185,10 @@ void TakePass(Owner& o) {
   for (Pass& p : o.passes)
     if (p.sock < 0 && slot == nullptr) slot = &p;
   void* map = MAP_FAILED;
-  if (hello == kWireHello && fds[0] >= 0 && fds[1] >= 0 && slot != nullptr)
+  struct stat sb;
+  // A screen smaller than ours would fault when read.
+  if (hello == kWireHello && fds[0] >= 0 && fds[1] >= 0 && slot != nullptr && fstat(fds[1], &sb) == 0 &&
+      sb.st_size >= static_cast<off_t>(sizeof(WireScreen)))
     map = mmap(nullptr, sizeof(WireScreen), PROT_READ, MAP_SHARED, fds[1], 0);
   if (fds[1] >= 0) close(fds[1]);
   if (map == MAP_FAILED) {
@@ -235,7 +240,7 @@ void ServeEvents(Owner& o, const Pass& p, const WireRequest& q, WireReply& r) {
     const WindowEvent::Kind k = r.events[i].kind;
     if (k == WindowEvent::Key || k == WindowEvent::Char) Trace(o, "key", p.serial);
     if (k == WindowEvent::Close) o.userClosed = true;
-    if (r.events[i].kind == WindowEvent::Shift) o.shift = r.events[i].down;
+    if (k == WindowEvent::Shift) o.shift = r.events[i].down;
   }
   Reply(p, r, r.count);
 }
@@ -363,8 +368,8 @@ void DrawTerminal(Owner& o) {
     o.redraw = true;
   }
   const bool blinkOn = ((now - o.startMs) / kBlinkMs) % 2 == 0;
-  static uint32_t text = 0, gfx = 0;
-  const bool same = !o.redraw && o.termShownOnce && text == o.term.text.generation && gfx == o.term.gfx.generation &&
+  const bool same = !o.redraw && o.termShownOnce && o.termText == o.term.text.generation &&
+                    o.termGfx == o.term.gfx.generation &&
                     (!TermBlinks(o) || blinkOn == o.blinkOn);
   if (same) return;
   if (!ComposeScreen(o.term, o.rgb, blinkOn)) return;
@@ -372,8 +377,8 @@ void DrawTerminal(Owner& o) {
   o.termShownOnce = true;
   o.redraw = false;
   o.blinkOn = blinkOn;
-  text = o.term.text.generation;
-  gfx = o.term.gfx.generation;
+  o.termText = o.term.text.generation;
+  o.termGfx = o.term.gfx.generation;
 }
 
 int Timeout(const Owner& o) {

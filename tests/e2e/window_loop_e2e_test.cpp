@@ -139,8 +139,9 @@ class WindowLoop : public ::testing::Test {
                       ShellQuote(QK_BATCH_PATH) + " --window";
     std::string cmd = "cd " + ShellQuote(dir_) + " && (sh -c " + ShellQuote(run) + " </dev/null >out 2>err; echo $? >code) &";
     ASSERT_EQ(std::system(("sh -c " + ShellQuote(cmd)).c_str()), 0);
-    ASSERT_TRUE(Until([&] { return x_->Windows("QK").size() == 1; })) << "no window: " << ReadFile(dir_ + "/err");
-    window_ = x_->Windows("QK")[0];
+    std::vector<unsigned long> ids;
+    ASSERT_TRUE(Until([&] { return (ids = x_->Windows("QK")).size() == 1; })) << "no window: " << ReadFile(dir_ + "/err");
+    window_ = ids[0];
   }
 
   bool Until(const std::function<bool()>& done, int seconds = 10) {
