@@ -6,12 +6,15 @@
 #include <memory>
 
 #include "platform/batch/batch.h"
+#include "platform/batch/tools.h"
 #include "platform/batch/window_loop.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: qk [--window] [LIBRARY]\n"
+    "       qk check [LIBRARY]\n"
+    "       qk edit [LIBRARY] [+LINE] [PAGEFILE]\n"
     "Runs the QK menu loop: QK.BAT in the batch directory (QKTMP), with\n"
     "LIBRARY as its first argument: a selector letter (QK_x), a DOS path\n"
     "such as A:\\MENU.LB, or a host path such as ./WORK.LB. With nothing\n"
@@ -27,7 +30,12 @@ constexpr const char* kUsage =
     "usage error, 128+N after signal N.\n"
     "\n"
     "  --window   the loop in a window of its own (QKDISPLAY=window): the menu\n"
-    "             and the commands it runs share its screen\n";
+    "             and the commands it runs share its screen\n"
+    "\n"
+    "qk check prints what in the library the menu will do differently from how\n"
+    "it reads (FILE:LINE: message; exit 1 when it finds something). qk edit opens\n"
+    "it in $VISUAL or $EDITOR as UTF-8 and writes it back as Shift-JIS with a\n"
+    "backup. qk check --help and qk edit --help say more.\n";
 
 }  // namespace
 
@@ -50,9 +58,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "qk: unknown option %s (see qk --help)\n", argv[1]);
     return 2;
   }
-  if (qk::WantsLoopWindow()) {
+  if (!(argc > 1 && qk::FindTool(argv[1]) != nullptr) && qk::WantsLoopWindow()) {
     // The window's owner returns once the loop has ended; the loop itself
-    // goes on below, inside the window.
+    // goes on below, inside the window (the tools never take one).
     int code = qk::RunLoopWindow();
     if (code >= 0) return code;
   }
@@ -60,6 +68,14 @@ int main(int argc, char** argv) {
   // command alone; signals sent to qk are passed on to it.
   qk::SaveTerminal();
   qk::InstallSignalHandlers();
+  if (qk::ToolMain tool = argc > 1 ? qk::FindTool(argv[1]) : nullptr) {
+    // A host path needs no drive set up; everything else is named as the
+    // loop names it.
+    if (!(argc > 2 && qk::IsHostPathArgument(argv[2])) && !qk::FreshSetup()) return 2;
+    auto st = std::make_unique<qk::BatchState>();
+    qk::BatchInit(*st);
+    return tool(*st, argc - 1, argv + 1);
+  }
   if (!qk::FreshSetup()) return 1;
   auto st = std::make_unique<qk::BatchState>();
   qk::BatchInit(*st);
