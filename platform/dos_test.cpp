@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "tests/support/shell.h"
 
 namespace qk {
 namespace {
@@ -37,7 +38,7 @@ class DosTest : public ::testing::Test {
     const char* argv[] = {"qk_exe", nullptr};
     DosInit(*m_, 1, argv, env);
   }
-  void TearDown() override { std::system(("rm -rf " + root_).c_str()); }
+  void TearDown() override { RemoveTree(root_); }
 
   std::string Resolve(const char* dos) {
     char out[kHostPath];

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/sandbox.h"
+#include "tests/support/shell.h"
 
 namespace qk::test {
 namespace {
@@ -65,8 +66,8 @@ class TtyLoop : public ::testing::Test {
 
   void TearDown() override {
     if (dir_.empty()) return;
-    std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str());
-    std::system(("rm -rf " + ShellQuote(dir_)).c_str());
+    RunUnchecked(tmux_ + "kill-server >/dev/null 2>&1");
+    RemoveTree(dir_);
   }
 
   // Starts qk in a fresh 80 x 25 terminal. The wrapper records the
@@ -86,12 +87,12 @@ class TtyLoop : public ::testing::Test {
 
   std::string Capture(bool attributes = false) {
     std::string out = dir_ + "/pane";
-    std::system((tmux_ + "capture-pane -p " + (attributes ? "-e " : "") + "-t qk > " + ShellQuote(out) + " 2>/dev/null").c_str());
+    RunUnchecked(tmux_ + "capture-pane -p " + (attributes ? "-e " : "") + "-t qk > " + ShellQuote(out) + " 2>/dev/null");
     return ReadFile(out);
   }
 
-  void Keys(const std::string& keys) { std::system((tmux_ + "send-keys -t qk " + keys).c_str()); }
-  void Text(const std::string& text) { std::system((tmux_ + "send-keys -t qk -l " + ShellQuote(text)).c_str()); }
+  void Keys(const std::string& keys) { RunUnchecked(tmux_ + "send-keys -t qk " + keys); }
+  void Text(const std::string& text) { RunUnchecked(tmux_ + "send-keys -t qk -l " + ShellQuote(text)); }
 
   // Polls until `done` holds, for at most `seconds`.
   bool Until(const std::function<bool()>& done, int seconds = 10) {

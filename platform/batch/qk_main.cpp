@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qk [LIBRARY]\n"
+    "       qk -h|--help, qk -V|--version\n"
     "Runs the QK menu loop: QK.BAT in the batch directory (QKTMP), with\n"
     "LIBRARY as its first argument: a selector letter (QK_x) or a DOS path\n"
     "such as A:\\MENU.LB. With nothing configured, drive A is\n"
@@ -18,17 +19,20 @@ constexpr const char* kUsage =
     "Environment: QKDRIVE_A..QKDRIVE_Z (host folder of each drive), QKTMP\n"
     "(batch directory, default A:\\TMP\\), QKLIB (library, default A:\\MENU.LB),\n"
     "QKDISPLAY (tty, window, headless), EDITOR (the editor item).\n"
-    "Ctrl+C stops the running command; the loop goes on. ESC on the menu ends it.\n";
+    "Ctrl+C stops the running command; the loop goes on. ESC on the menu ends it.\n"
+    "See qk(1) and qk-library(5).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && argv[1][0] == '-' && argv[1][1] == '-') {
-    if (strcmp(argv[1], "--help") == 0) {
+  // An option starts with "-"; a library is a selector letter or a DOS
+  // path, neither of which does.
+  if (argc > 1 && argv[1][0] == '-') {
+    if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) {
       fputs(kUsage, stdout);
       return 0;
     }
-    if (strcmp(argv[1], "--version") == 0) {
+    if (strcmp(argv[1], "--version") == 0 || strcmp(argv[1], "-V") == 0) {
       printf("qk %s\n", qk::BatchVersion());
       return 0;
     }
