@@ -1,5 +1,6 @@
 // One object holds every program-wide value, so a whole pass can run
-// in-process (tests, fuzzing) and nothing lives in globals.
+// in-process (tests, fuzzing) and nothing lives in globals. The members
+// are plain values: ProgramReset assigns each its start-of-pass state.
 #pragma once
 
 #include "app/state.h"
@@ -29,6 +30,11 @@ struct Program {
   ScreenState screen;
   Customisation custom;
 };
+
+// The program object in fresh zero pages (nullptr when memory is refused);
+// its values are set by ProgramReset.
+Program* ProgramCreate();
+void ProgramDestroy(Program* p);
 
 // Sets every value to its start-of-pass state (the machine is reset too,
 // its host and DOS set-up kept).

@@ -93,7 +93,7 @@ void DrawItemRows(Program& p) {
     int i = page * 20 + r - kFirstItemRow;
     if (more && !ItemExists(p.lib, i)) more = false;
     if (more) DrawItem(p, r, p.lib.items[i].pos);
-    ConsoleOut(p, kConsoleWhite);
+    ConsoleOut(p, kWhiteText);
   }
 }
 

@@ -3,17 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "app/console_seq.h"
 #include "app/program.h"
 
 namespace qk {
 
-inline constexpr uint8_t kCursorOff[] = {0x1B, '[', '>', '5', 'h'};
-inline constexpr uint8_t kFkeyRowOff[] = {0x1B, '[', '>', '1', 'h'};
-inline constexpr uint8_t kConsoleWhite[] = {0x1B, '[', '3', '7', 'm'};
-
+// One of the console sequences, without its terminating NUL.
 template <int N>
-inline void ConsoleOut(Program& p, const uint8_t (&seq)[N]) {
-  DosPutString(p.m, seq, N);
+inline void ConsoleOut(Program& p, const char (&seq)[N]) {
+  DosPutString(p.m, reinterpret_cast<const uint8_t*>(seq), N - 1);
 }
 
 // Where the library's bytes end: what was read, and never past the image.
