@@ -6,6 +6,11 @@ namespace qk {
 
 struct Program;
 
+// The exit code of a pass whose end variant of the run batch could not be
+// written and whose user gave up with ESC: no run batch, and the batch
+// processor stops the loop. The program's own codes are 0 and 1.
+inline constexpr int kExitGaveUp = 3;
+
 [[noreturn]] void StartUp(Program& p);
 [[noreturn]] void QuitMenu(Program& p);
 [[noreturn]] void ErrorExit(Program& p, Message msg);

@@ -4,7 +4,8 @@
 #   build-asan/   address + undefined-behaviour sanitizers, warnings as errors
 #   build-rel/    Release, as a user builds it (warnings not errors)
 #   build-deb/    Debian's dpkg-buildflags, prefix /usr (warnings not errors)
-# then makes the Debian package from build-deb/, checks it with lintian and,
+# (a warning in any of them fails the command), then makes the Debian
+# package from build-deb/, checks it with lintian and,
 # as root, installs it with apt-get, runs the installed qk and removes it
 # again (tests/e2e/deb_check.sh).
 set -e
@@ -24,11 +25,21 @@ cmake -S "$here" -B "$here/build-rel" -DCMAKE_BUILD_TYPE=Release -DQK_WERROR=OFF
   CXXFLAGS="$CXXFLAGS $CPPFLAGS" cmake -S "$here" -B "$here/build-deb" -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_INSTALL_PREFIX=/usr -DQK_WERROR=OFF >/dev/null
 )
+status=0
+# Only build/ and build-asan/ stop at a warning; in the others, as where
+# users build, a warning is shown and the test command fails at the end
+# (on a clean tree, as in CI: an incremental build shows it only once).
 for cfg in $configs; do
   echo "== build: $cfg"
-  cmake --build "$here/$cfg" -j "$jobs"
+  log="$here/$cfg/build.log"
+  { cmake --build "$here/$cfg" -j "$jobs" 2>&1; echo $? >"$log.status"; } | tee "$log"
+  [ "$(cat "$log.status")" = 0 ] || exit 1
+  if grep -q 'warning:' "$log"; then
+    echo "== $cfg: the build warns:"
+    grep 'warning:' "$log"
+    status=1
+  fi
 done
-status=0
 # A short fuzzing smoke run, every target side by side (clang needed);
 # QK_FUZZ_SECONDS=0 leaves it out. It runs first, so the test summary is
 # the last thing printed.

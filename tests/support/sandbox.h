@@ -16,6 +16,12 @@ std::string ReadFile(const std::string& path);
 // One word for /bin/sh, quoted so nothing in it is taken as syntax.
 std::string ShellQuote(const std::string& s);
 
+// The parent of a process (from /proc), 0 when it is gone.
+int ParentOf(int pid);
+// A process whose name (comm) is `name` among the descendants of
+// `ancestor`; 0 when there is none.
+int Descendant(int ancestor, const std::string& name);
+
 inline bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 struct PassResult {
