@@ -156,6 +156,7 @@ void SetUpMouse(Program& p) {
   MouseSetXRange(p.m, 0, 632);
   MouseSetYRange(p.m, 32, 394);
   MouseSetPos(p.m, RecordField(p, 4), RecordField(p, 8));
+  p.ptr.mouseSetUp = true;
 }
 
 void ReadPointer(Program& p) {
@@ -240,8 +241,10 @@ void RestoreList(Program& p) {
 
 void PointerForRecord(Program& p, int* x, int* y) {
   // Without a mouse the record keeps the position it came with, whichever
-  // end this is: no reading of the pointer was ever taken.
-  if (!p.ptr.mouseInUse) {
+  // end this is: no reading of the pointer was ever taken. So does an end
+  // before the mouse was set up, when the driver holds only its own
+  // default position.
+  if (!p.ptr.mouseInUse || !p.ptr.mouseSetUp) {
     *x = RecordField(p, 4) & 0xFFFF;
     *y = RecordField(p, 8) & 0xFFFF;
     return;

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/dos_internal.h"
 #include "platform/machine.h"
 #include "platform/sjis.h"
 
@@ -21,7 +22,8 @@ namespace {
 
 constexpr int kFirstHandle = 5;
 
-// Counts the call and decides whether the injected fault hits it.
+}  // namespace
+
 bool Faulted(Dos& d, DosOp op) {
   DosFaults& f = d.faults;
   uint32_t n = ++f.calls[static_cast<int>(op)];
@@ -51,6 +53,8 @@ uint16_t Install(Dos& d, int slot, int fd) {
   return static_cast<uint16_t>(slot + kFirstHandle);
 }
 
+namespace {
+
 bool Append(char* out, size_t cap, size_t* len, const char* s, size_t n) {
   if (*len + n + 1 > cap) return false;
   std::memcpy(out + *len, s, n);
@@ -58,6 +62,8 @@ bool Append(char* out, size_t cap, size_t* len, const char* s, size_t n) {
   out[*len] = '\0';
   return true;
 }
+
+}  // namespace
 
 bool AsciiCaseEqual(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
@@ -68,6 +74,8 @@ bool AsciiCaseEqual(const char* a, const char* b) {
   }
   return *a == *b;
 }
+
+namespace {
 
 // The entry of folder `dir` that matches `name` without regard to ASCII
 // case; an exact match wins, else the first in byte order, so the choice
@@ -310,10 +318,13 @@ uint16_t DosOpen(Machine& m, const char* path, int mode) {
   int slot = FreeSlot(d);
   if (slot < 0 || !ResolveOrFail(d, path, host)) return 0;
   SettleIfSame(m, host);
-  int fd = open(host, kFlags[access] | O_CLOEXEC);
+  // Only a regular file is a file here: a FIFO, socket, device or folder is
+  // not found. The open itself must not wait (a FIFO without a writer would
+  // hold the pass before anyone could tell), nor take a terminal over.
+  int fd = open(host, kFlags[access] | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return 0;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, kFlags[access]) != 0) {
     close(fd);
     return 0;
   }

@@ -73,6 +73,45 @@ bool DosSeek(Machine& m, uint16_t h, int32_t offset, int method, uint32_t* pos);
 bool DosDelete(Machine& m, const char* path);                      // 41h
 bool DosRename(Machine& m, const char* from, const char* to);      // 56h
 
+// Replacing an open file whole, the host's safe way (the library's
+// rewrite): the new content goes to a temporary file beside the file (a
+// symbolic link followed to its target), the old content is kept under a
+// backup name by a hard link (a copy where the file system has none), and
+// one atomic host rename puts the new file over the old. The file's name
+// holds the old or the new content at every instant. This departs on
+// purpose from the rule that a rename never replaces a file. The names are
+// resolved once, so every step meets the same files whatever twins that
+// differ in case stand beside them.
+struct DosReplace {
+  char target[kHostPath];  // the file itself
+  char backup[kHostPath];
+  char temp[kHostPath];
+};
+// The names for replacing the file open as `h` under DOS path `path`: the
+// backup and the temporary file are the DOS paths given, or, for a symbolic
+// link, the target's own name with the extension "BAK" and "$$$" beside it.
+// False when the path no longer names the open file, or when either name
+// would be the file itself.
+bool DosReplacePrepare(Machine& m, uint16_t h, const char* path, const char* backupPath,
+                       const char* tempPath, DosReplace* r);
+// The old backup removed and the file kept under the backup name (counted
+// as a rename); false when no backup could be made.
+bool DosReplaceBackup(Machine& m, const DosReplace& r);
+// The temporary file created empty with the file's permission bits (owner
+// and group too where the process may set them); 0 when it fails (counted
+// as a create).
+uint16_t DosReplaceCreate(Machine& m, const DosReplace& r);
+// The file behind `h` forced to the disk (counted as a write): the new
+// content is on the disk before its name is.
+bool DosCommitFile(Machine& m, uint16_t h);
+// The temporary file renamed over the file (counted as a rename).
+bool DosReplaceCommit(Machine& m, const DosReplace& r);
+// The temporary file removed (counted as a delete).
+bool DosReplaceAbandon(Machine& m, const DosReplace& r);
+// Whether a DOS path names a regular file, and its host path (not counted:
+// it only looks).
+bool DosRegularFile(const Dos& d, const char* path, char* host, size_t cap);
+
 // The host path of a DOS path: drive letter mapped, "\" as separator, every
 // existing component found without regard to case; a missing last component
 // keeps its spelling. False when the drive is unmapped or a folder on the
