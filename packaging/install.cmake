@@ -54,9 +54,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/vim/ftdetect/qklibrary.vim
 # share/icons/hicolor/.
 
 # cpack -G DEB: the package's shared-library dependencies are computed by
-# dpkg-shlibdeps (packaging/cpack_config.cmake), without the window
-# module's SDL2, which is only recommended, as are the fonts: the terminal
-# menu needs neither.
+# dpkg-shlibdeps (packaging/cpack_config.cmake); the window module's (SDL2)
+# are only recommended, as are the fonts: the terminal menu needs neither.
 set(CPACK_PACKAGE_NAME qk)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "QK developers")
@@ -72,7 +71,6 @@ set(CPACK_PACKAGE_CONTACT "${QK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-shinonome, libsdl2-2.0-0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(QK_SHLIBDEPS_FILES $<TARGET_FILE:qk_exe>)
@@ -81,8 +79,15 @@ foreach(t qk qkrender)
     list(APPEND QK_SHLIBDEPS_FILES $<TARGET_FILE:${t}>)
   endif()
 endforeach()
+set(QK_SHLIBDEPS_WINDOW)
+if(TARGET qkwindow)
+  set(QK_SHLIBDEPS_WINDOW $<TARGET_FILE:qkwindow>)
+endif()
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/cpack_shlibdeps.cmake
-  CONTENT "set(QK_SHLIBDEPS_FILES \"${QK_SHLIBDEPS_FILES}\")\nset(QK_SHLIBDEPS_DIR \"${CMAKE_BINARY_DIR}/shlibdeps\")\n")
+  CONTENT "set(QK_SHLIBDEPS_FILES \"${QK_SHLIBDEPS_FILES}\")
+set(QK_SHLIBDEPS_WINDOW \"${QK_SHLIBDEPS_WINDOW}\")
+set(QK_SHLIBDEPS_DIR \"${CMAKE_BINARY_DIR}/shlibdeps\")
+")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/cpack_config.cmake)
 set(CPACK_QK_SHLIBDEPS_SCRIPT ${CMAKE_BINARY_DIR}/cpack_shlibdeps.cmake)
 include(CPack)
