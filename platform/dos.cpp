@@ -1,6 +1,5 @@
 #include "platform/dos.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,31 +76,6 @@ bool AsciiCaseEqual(const char* a, const char* b) {
 
 namespace {
 
-// The entry of folder `dir` that matches `name` without regard to ASCII
-// case; an exact match wins, else the first in byte order, so the choice
-// does not depend on the folder's order.
-bool FindEntry(const char* dir, const char* name, char* found, size_t cap) {
-  DIR* dp = opendir(*dir ? dir : "/");
-  if (!dp) return false;
-  bool have = false;
-  while (dirent* e = readdir(dp)) {
-    if (!AsciiCaseEqual(e->d_name, name)) continue;
-    size_t n = std::strlen(e->d_name);
-    if (n + 1 > cap) continue;
-    if (std::strcmp(e->d_name, name) == 0) {
-      std::memcpy(found, e->d_name, n + 1);
-      have = true;
-      break;
-    }
-    if (!have || std::strcmp(e->d_name, found) < 0) {
-      std::memcpy(found, e->d_name, n + 1);
-      have = true;
-    }
-  }
-  closedir(dp);
-  return have;
-}
-
 bool IsDirectory(const char* path) {
   struct stat st;
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
@@ -124,7 +98,7 @@ void SettleIfSame(Machine& m, const char* host) {
 }  // namespace
 
 bool FindNoCaseEntry(const char* dir, const char* name, char* found, size_t cap) {
-  return FindEntry(dir, name, found, cap);
+  return DirFindEntry(nullptr, dir, name, found, cap);
 }
 
 bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap, bool keepMissing) {
@@ -180,7 +154,7 @@ bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap, bool 
     name[nlen] = '\0';
     char found[1024];
     const char* use = name;
-    if (FindEntry(out, name, found, sizeof found)) use = found;
+    if (DirFindEntry(&d.dirs, out, name, found, sizeof found)) use = found;
     else if (!keepMissing && (!last || !IsDirectory(*out ? out : "/"))) return false;  // a folder on the way is missing
     if (!Append(out, cap, &len, "/", 1) || !Append(out, cap, &len, use, std::strlen(use))) return false;
   }
@@ -277,6 +251,7 @@ uint16_t Create(Machine& m, const char* path, int truncate, char* host) {
   if (slot < 0 || !ResolveOrFail(d, path, host) || IsDirectory(host)) return 0;
   SettleIfSame(m, host);
   int fd = open(host, O_RDWR | O_CREAT | truncate | O_CLOEXEC, 0666);
+  DirCacheForget(d.dirs);
   if (fd < 0) return 0;
   return Install(d, slot, fd);
 }
@@ -403,6 +378,7 @@ bool DosDelete(Machine& m, const char* path) {
   char host[kHostPath];
   if (!ResolveOrFail(d, path, host) || IsDirectory(host)) return false;
   SettleIfSame(m, host);
+  DirCacheForget(d.dirs);
   return unlink(host) == 0;
 }
 
@@ -417,6 +393,7 @@ bool DosRename(Machine& m, const char* from, const char* to) {
   // another spelling of its name is a change of case, which goes through.
   if (!Exists(src)) return false;
   if (Exists(dst) && std::strcmp(src, dst) != 0) return false;
+  DirCacheForget(d.dirs);
   return rename(src, dst) == 0;
 }
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dir_cache.h"
+
 namespace qk {
 
 inline constexpr int kDosHandles = 20;
@@ -38,6 +40,9 @@ struct Dos {
   size_t envLen;
   uint8_t tail[128];          // length byte, text, CR
   DosFaults faults;
+  // What path lookups learnt of the folders they scanned (a cache: lookups
+  // through a const Dos keep it too).
+  mutable DirCache dirs;
   uint16_t emptyLater;        // a handle whose file is still to be emptied (0: none)
   char emptyLaterPath[kHostPath];  // ... and its host path
 };

@@ -107,6 +107,7 @@ bool DosReplacePrepare(Machine& m, uint16_t h, const char* path, const char* bac
 
 bool DosReplaceBackup(Machine& m, const DosReplace& r) {
   if (Faulted(m.dos, DosOp::Rename)) return false;
+  DirCacheForget(m.dos.dirs);
   struct stat st;
   if (lstat(r.backup, &st) == 0) {
     if (S_ISDIR(st.st_mode) || unlink(r.backup) != 0) return false;
@@ -121,6 +122,7 @@ uint16_t DosReplaceCreate(Machine& m, const DosReplace& r) {
   const int slot = FreeSlot(d);
   struct stat st;
   if (slot < 0 || stat(r.target, &st) != 0) return 0;
+  DirCacheForget(d.dirs);
   unlink(r.temp);  // left by a pass that was stopped
   // 0600 until the file's own bits are set: the content may be private.
   const int fd = open(r.temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -138,11 +140,13 @@ bool DosCommitFile(Machine& m, uint16_t h) {
 
 bool DosReplaceCommit(Machine& m, const DosReplace& r) {
   if (Faulted(m.dos, DosOp::Rename)) return false;
+  DirCacheForget(m.dos.dirs);
   return rename(r.temp, r.target) == 0;
 }
 
 bool DosReplaceAbandon(Machine& m, const DosReplace& r) {
   if (Faulted(m.dos, DosOp::Delete)) return false;
+  DirCacheForget(m.dos.dirs);
   return unlink(r.temp) == 0;
 }
 
