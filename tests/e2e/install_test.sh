@@ -23,7 +23,7 @@ for f in bin/qk libexec/qk/qk_exe share/man/man1/qk.1.gz share/man/man5/qk-libra
   [ -f "$usr/$f" ] || fail "not installed: $f"
 done
 [ ! -e "$usr/bin/qk_exe" ] || fail "qk_exe installed in bin/"
-for m in libqkrender.so libqkwindow.so; do
+for m in libqkrender.so libqkwindow.so qk_exe_window; do
   if [ -f "$build/$m" ]; then
     [ -f "$usr/libexec/qk/$m" ] || fail "module not installed: $m"
   fi
