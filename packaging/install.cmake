@@ -54,8 +54,10 @@ install(FILES ${QK_GZ_DIR}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/vim/ftdetect/qklibrary.vim
   DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/ftdetect)
 
-# The desktop entry and its icon go here, to share/applications/ and
-# share/icons/hicolor/.
+# The desktop's application menu starts the loop in its window.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/qk.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/qk.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # cpack -G DEB: the package's shared-library dependencies are computed by
 # dpkg-shlibdeps (packaging/cpack_config.cmake); the window module's (SDL2)
