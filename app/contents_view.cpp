@@ -1,7 +1,7 @@
 // SPACE: the selected item as console text, with export and the editor.
 #include "app/clock.h"
-#include "app/console_seq.h"
-#include "app/keycodes.h"
+#include "core/console_seq.h"
+#include "core/keycodes.h"
 #include "app/lifecycle.h"
 #include "app/main_loop.h"
 #include "app/mouse.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/clock.h"
-#include "app/console_seq.h"
+#include "core/console_seq.h"
 #include "app/main_loop.h"
 #include "app/mouse.h"
 #include "app/program.h"

@@ -1,6 +1,6 @@
 // Start-up, every end of a pass, the error exit and the shutdown order.
 #pragma once
-#include "app/messages.h"
+#include "core/messages.h"
 
 namespace qk {
 

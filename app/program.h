@@ -2,15 +2,15 @@
 // in-process (tests, fuzzing) and nothing lives in globals.
 #pragma once
 
-#include "app/state.h"
-#include "custom/state.h"
-#include "exec/state.h"
-#include "library/library.h"
-#include "library/pages.h"
-#include "library/paths.h"
-#include "library/settings.h"
+#include "core/control_state.h"
+#include "core/custom_state.h"
+#include "core/exec_state.h"
+#include "core/library.h"
+#include "core/pages.h"
+#include "core/paths.h"
+#include "core/settings.h"
 #include "platform/machine.h"
-#include "screen/state.h"
+#include "core/screen_state.h"
 
 namespace qk {
 

@@ -3,8 +3,8 @@
 #include "custom/customise.h"
 
 #include "app/clock.h"
-#include "app/console_seq.h"
-#include "app/keycodes.h"
+#include "core/console_seq.h"
+#include "core/keycodes.h"
 #include "app/lifecycle.h"
 #include "app/main_loop.h"
 #include "app/program.h"

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "app/messages.h"
+#include "core/messages.h"
 #include "app/program.h"
 #include "exec/batch_file.h"
 #include "exec/run_batch.h"
-#include "library/library.h"
+#include "core/library.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 

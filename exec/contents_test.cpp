@@ -1,6 +1,6 @@
 #include "exec/contents.h"
 
-#include "exec/exec_fixture.h"
+#include "tests/support/exec_fixture.h"
 #include "exec/run_batch.h"
 
 namespace qk::test {

@@ -1,6 +1,6 @@
 #include "exec/launcher.h"
 
-#include "exec/exec_fixture.h"
+#include "tests/support/exec_fixture.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

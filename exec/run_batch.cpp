@@ -7,7 +7,7 @@
 #include "app/lifecycle.h"
 #include "app/program.h"
 #include "exec/batch_file.h"
-#include "library/library.h"
+#include "core/library.h"
 #include "library/loader.h"
 #include "library/selection_env.h"
 #include "platform/dos.h"

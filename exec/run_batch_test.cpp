@@ -1,7 +1,7 @@
 #include "exec/run_batch.h"
 
-#include "app/messages.h"
-#include "exec/exec_fixture.h"
+#include "core/messages.h"
+#include "tests/support/exec_fixture.h"
 
 namespace qk::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/messages.h"
+#include "core/messages.h"
 #include "library/rewrite.h"
-#include "library/test_util.h"
+#include "tests/support/program_fixture.h"
 
 namespace qk {
 namespace {

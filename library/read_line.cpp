@@ -1,5 +1,5 @@
 // The line reader over the library image.
-#include "library/library.h"
+#include "core/library.h"
 
 namespace qk {
 

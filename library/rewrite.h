@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/messages.h"
+#include "core/messages.h"
 
 namespace qk {
 

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "app/messages.h"
+#include "core/messages.h"
 #include "app/mouse.h"
-#include "library/file_fixture.h"
+#include "tests/support/file_fixture.h"
 
 namespace qk {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "library/test_util.h"
+#include "tests/support/program_fixture.h"
 
 namespace qk {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
 #include "platform/tty/tty_backend.h"
-#include "platform/window_backend.h"
+#include "platform/window/window_backend.h"
 
 namespace qk {
 

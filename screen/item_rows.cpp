@@ -1,6 +1,6 @@
 // The labels and titles of the item rows of a page.
 #include "app/program.h"
-#include "screen/layout.h"
+#include "core/layout.h"
 #include "screen/menu_text.h"
 #include "screen/text_out.h"
 

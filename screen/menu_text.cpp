@@ -4,7 +4,7 @@
 
 #include "app/program.h"
 #include "platform/sjis.h"
-#include "screen/layout.h"
+#include "core/layout.h"
 #include "screen/panels.h"
 #include "screen/text_out.h"
 

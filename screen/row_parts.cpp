@@ -2,7 +2,7 @@
 // highlight of the selected row and of the current page.
 #include "app/program.h"
 #include "screen/drawing.h"
-#include "screen/layout.h"
+#include "core/layout.h"
 #include "screen/panels.h"
 
 namespace qk {

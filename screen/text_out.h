@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/console_seq.h"
+#include "core/console_seq.h"
 #include "app/program.h"
 
 namespace qk {

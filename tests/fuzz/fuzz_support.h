@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "library/library.h"
+#include "core/library.h"
 #include "library/loader.h"
 #include "library/page_files.h"
 #include "library/selection_env.h"

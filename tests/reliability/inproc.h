@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "core/messages.h"
 #include "app/program.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
