@@ -19,12 +19,6 @@
 
 namespace qk {
 
-void ConsoleText(Program& p, const uint8_t* s, int len) { DosPutString(p.m, s, len); }
-
-void ConsoleText(Program& p, const char* ascii) {
-  DosPutString(p.m, reinterpret_cast<const uint8_t*>(ascii), static_cast<int>(std::strlen(ascii)));
-}
-
 void StartUp(Program& p) {
   // 1. The environment and the command tail are already in the DOS model.
   DisableBreakKeys(p);                       // 2
@@ -78,7 +72,7 @@ void PromptAndWait(Program& p) {
 [[noreturn]] void CommonEnd(Program& p) {
   for (;;) {
     p.life.exitCode = 1;
-    if (WriteEndBatch(p)) break;
+    if (WriteEndBatch(p, PointerForRecord(p))) break;
     // A batch directory refused at start can never take the file: one
     // message and the end, rather than a key loop no key can leave.
     if (p.paths.batchDirBad) break;
@@ -98,7 +92,7 @@ void PromptAndWait(Program& p) {
 
 void QuitMenu(Program& p) {
   ConsoleText(p, kClearScreen);
-  if (p.life.libraryOpen && !WriteResumeRecord(p, p.lib.handle, 4)) ErrorExit(p, Msg(kMsgSeekError));
+  if (p.life.libraryOpen && !WriteResumeRecord(p, p.lib.handle, 4, PointerForRecord(p))) ErrorExit(p, Msg(kMsgSeekError));
   CommonEnd(p);
 }
 

@@ -1,34 +1,9 @@
-// One object holds every program-wide value, so a whole pass can run
-// in-process (tests, fuzzing) and nothing lives in globals.
+// Starting a pass of the program object.
 #pragma once
 
-#include "core/control_state.h"
-#include "core/custom_state.h"
-#include "core/exec_state.h"
-#include "core/library.h"
-#include "core/pages.h"
-#include "core/paths.h"
-#include "core/settings.h"
-#include "platform/machine.h"
-#include "core/screen_state.h"
+#include "core/program.h"
 
 namespace qk {
-
-struct Program {
-  Machine m;
-  Lifecycle life;
-  Clock clock;
-  Paths paths;
-  Library lib;
-  Settings settings;
-  Pages pages;
-  Selection sel;
-  Dispatch disp;
-  Pointer ptr;
-  Exec exec;
-  ScreenState screen;
-  Customisation custom;
-};
 
 // Sets every value to its start-of-pass state (the machine is reset too,
 // its host and DOS set-up kept).

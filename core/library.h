@@ -32,12 +32,28 @@ struct Library {
   ItemEntry items[kItems];
 };
 
-struct Program;
+// The roles of items past the ten pages.
+inline constexpr int kEditorItem = 200;
+inline constexpr int kFirstDirectItem = 201;   // keys 1..9, 0
+inline constexpr int kFirstKeypadItem = 211;   // keypad 1..9, 0
+inline constexpr int kFirstLetterItem = 221;   // A..Z
+inline constexpr int kTimeoutItem = 247;
 
 // Lines from the cursor; false at the end (end mark, or the end of the data).
 bool ReadLine(Library& lib);
 inline bool ItemExists(const Library& lib, int index) {
   return index >= 0 && index < kItems && lib.items[index].line != 0;
+}
+
+// The first position that is not library data: the end of what was read,
+// never past the image.
+inline uint32_t DataEnd(const Library& lib) {
+  return lib.dataEnd < static_cast<uint32_t>(kImageSize) ? lib.dataEnd : static_cast<uint32_t>(kImageSize);
+}
+// The end of the library as loaded (what a rewrite may write), never past
+// the image.
+inline uint32_t LoadedEnd(const Library& lib) {
+  return lib.loadedEnd < static_cast<uint32_t>(kImageSize) ? lib.loadedEnd : static_cast<uint32_t>(kImageSize);
 }
 
 }  // namespace qk

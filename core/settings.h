@@ -9,6 +9,15 @@ namespace qk {
 
 inline constexpr int kElements = 12;
 
+// The palette entries each element's colour fields fill (0: no field).
+inline constexpr uint8_t kColourEntries[kElements][2] = {
+    {1, 2}, {3, 4}, {0, 0}, {0, 0}, {5, 6}, {7, 8}, {9, 0}, {0, 0}, {10, 11}, {12, 13}, {14, 15}, {0, 0}};
+
+// How many colour fields an element's line has: 0, 1 or 2.
+constexpr int ColourFieldCount(int element) {
+  return (kColourEntries[element][0] != 0) + (kColourEntries[element][1] != 0);
+}
+
 struct SettingPosition {
   bool present;
   uint16_t linePos;     // image position of the '#'

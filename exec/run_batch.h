@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/record.h"
+
 namespace qk {
 
 struct Program;
@@ -10,8 +12,8 @@ struct Program;
 void ItemName(Program& p, int index);
 bool FindItemLine(Program& p, const char* name);
 // False when the temporary file cannot be created; ErrorExit on a failed
-// rename.
-bool WriteRunBatch(Program& p);
+// rename. The resume record is written on the way, with the pointer at `at`.
+bool WriteRunBatch(Program& p, RecordPointer at);
 void CopyBodyLine(Program& p, uint16_t handle, bool runBatch);
 // The prompt and the typed text into p.exec.paramText; returns its length.
 int AskParameters(Program& p);

@@ -16,7 +16,7 @@ class RunBatchTest : public ExecTest {
   bool Run(int index) {
     ItemName(*p, index);
     FindItemLine(*p, p->exec.itemName);
-    return WriteRunBatch(*p);
+    return WriteRunBatch(*p, RecordPointer{});
   }
   std::string RunBatch() { return Slurp(Host("TMP/QK$.BAT")); }
 

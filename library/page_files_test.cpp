@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/main_loop.h"
 #include "core/messages.h"
 #include "library/rewrite.h"
 #include "tests/support/program_fixture.h"
@@ -99,7 +100,7 @@ TEST(PageFiles, APathTooLongIsNoPageFile) {
   std::memcpy(p->pages.section[1].name, "ABCDEFG", 7);
   EXPECT_FALSE(PageFileName(*p, 1));
   EXPECT_STREQ(p->pages.filePath, "");
-  const test::InProcessEnd r = test::RunToEnd(*p, [&] { PageEdit(*p, 1); });
+  const test::InProcessEnd r = test::RunToEnd(*p, [&] { EditPage(*p, 1); });
   EXPECT_TRUE(r.Shows(test::Text(kMsgNoPageFile))) << r.message;
   EXPECT_FALSE(p->disp.editorMode);
 }
@@ -141,7 +142,7 @@ TEST(PageFiles, PageEditSetsTheFlagsAndName) {
   p->paths.libPathLen = 10;
   Load(*p, LibText({"010100000000", "*SETUP", "*TOOLS", "/001    A"}));
   DerivePageDirectory(*p);
-  test::RunToEnd(*p, [&] { PageEdit(*p, 1); });  // the editor item's run follows
+  test::RunToEnd(*p, [&] { EditPage(*p, 1); });  // the editor item's run follows
   EXPECT_TRUE(p->pages.pageEdit);
   EXPECT_TRUE(p->disp.editorMode);
   EXPECT_TRUE(p->disp.pageFileMode);

@@ -6,8 +6,9 @@
 
 #include <cstring>
 
-#include "core/messages.h"
 #include "app/mouse.h"
+#include "app/restart.h"
+#include "core/messages.h"
 #include "tests/support/file_fixture.h"
 
 namespace qk {
@@ -34,12 +35,17 @@ class LibraryFiles : public test::FileTest {
     p_->sel.currentRow = row;
     p_->sel.selectedIndex = page * 20 + row - 2;
   }
+  // The page load as the main loop runs it: the new library, then the
+  // rewrite's finish.
+  void LoadPage(int section) {
+    PageLoad(*p_, section);
+    RewriteFinish(*p_);
+  }
   // The twelve bytes a writer of the record puts over line 1 now.
   std::string Record() {
-    int x = 0, y = 0;
-    PointerForRecord(*p_, &x, &y);
+    const RecordPointer at = PointerForRecord(*p_);
     uint8_t rec[12];
-    BuildResumeRecord(p_->sel.currentPage, p_->sel.currentRow, x, y, rec);
+    BuildResumeRecord(p_->sel.currentPage, p_->sel.currentRow, at.x, at.y, rec);
     return std::string(reinterpret_cast<char*>(rec), 12);
   }
 };
@@ -205,12 +211,12 @@ TEST_F(LibraryFiles, ResumeRecordOnlyOverARecordLine) {
     Put("MENU.LB", c.bytes);
     OpenAndLoad(kLib);
     Select(2, 5);
-    ASSERT_TRUE(WriteResumeRecord(*p_, p_->lib.handle, 12));
+    ASSERT_TRUE(WriteResumeRecord(*p_, p_->lib.handle, 12, PointerForRecord(*p_)));
     std::string expect = c.bytes;
     if (c.written) expect.replace(0, 12, Record());
     EXPECT_EQ(Record().substr(0, 4), "0304");
     EXPECT_EQ(Get("MENU.LB"), expect);
-    ASSERT_TRUE(WriteResumeRecord(*p_, p_->lib.handle, 4));
+    ASSERT_TRUE(WriteResumeRecord(*p_, p_->lib.handle, 4, PointerForRecord(*p_)));
     EXPECT_EQ(Get("MENU.LB"), expect);
   }
 }
@@ -368,7 +374,7 @@ TEST_F(LibraryFiles, AKilledRewriteLosesNothing) {
       p_->m.dos.faults.at = at;
       p_->m.dos.faults.stop = true;
       PassResult r = Run([&] {
-        if (kind) PageLoad(*p_, 2);
+        if (kind) LoadPage(2);
         LibraryRewrite(*p_);
       });
       const bool whole = Get("MENU.LB") == old || Get("MENU.BAK") == old;
@@ -423,7 +429,7 @@ TEST_F(LibraryFiles, PageLoadSplicesTheSection) {
     OpenAndLoad(kLib);
     Select(1, 3);
     const std::string rec = Record();
-    PassResult r = Run([&] { PageLoad(*p_, c.section); });
+    PassResult r = Run([&] { LoadPage(c.section); });
     EXPECT_EQ(r.code, 0) << r.message;
     EXPECT_EQ(Get("MENU.BAK"), old);
     std::string expect = c.expect;
@@ -440,7 +446,7 @@ TEST_F(LibraryFiles, PageLoadIntoP12EndsTheLibrary) {
   Put("S12.LB", "*S12\r\n/NEW    N\r\n\x1A");
   OpenAndLoad(kLib);
   const std::string rec = Record();
-  PassResult r = Run([&] { PageLoad(*p_, 12); });
+  PassResult r = Run([&] { LoadPage(12); });
   EXPECT_EQ(r.code, 0);
   const size_t cut = s.find("*S12\r\n");
   EXPECT_EQ(Get("MENU.LB"), rec + s.substr(12, cut - 12) + "*S12\r\n/NEW    N\r\n\x1A");
@@ -472,7 +478,7 @@ TEST_F(LibraryFiles, PageLoadRefusals) {
     Put("MENU.LB", old);
     OpenAndLoad(kLib);
     c.arrange(*this, *p_);
-    PassResult r = Run([&] { PageLoad(*p_, c.section); });
+    PassResult r = Run([&] { LoadPage(c.section); });
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Shows(r, c.message)) << r.message;
     EXPECT_EQ(Get("MENU.LB"), old);
@@ -488,7 +494,7 @@ TEST_F(LibraryFiles, PageFileReadErrorKeepsTheBackup) {
   p_->m.dos.faults = DosFaults{};
   p_->m.dos.faults.op = DosOp::Read;
   p_->m.dos.faults.at = 1;
-  PassResult r = Run([&] { PageLoad(*p_, 1); });
+  PassResult r = Run([&] { LoadPage(1); });
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Shows(r, "READ ERROR !!")) << r.message;
   EXPECT_EQ(Get("MENU.BAK"), old);

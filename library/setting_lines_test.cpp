@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/bytes.h"
 #include "tests/support/program_fixture.h"
 
 namespace qk {

@@ -1,8 +1,8 @@
 // The labels and titles of the item rows of a page.
-#include "app/program.h"
+#include "core/program.h"
 #include "core/layout.h"
 #include "screen/menu_text.h"
-#include "screen/text_out.h"
+#include "core/console_out.h"
 
 namespace qk {
 
@@ -93,7 +93,7 @@ void DrawItemRows(Program& p) {
     int i = page * 20 + r - kFirstItemRow;
     if (more && !ItemExists(p.lib, i)) more = false;
     if (more) DrawItem(p, r, p.lib.items[i].pos);
-    ConsoleOut(p, kWhiteText);
+    ConsoleText(p, kWhiteText);
   }
 }
 

@@ -1,6 +1,6 @@
 // The buttons and bands under the item rows and the page names, and the
 // highlight of the selected row and of the current page.
-#include "app/program.h"
+#include "core/program.h"
 #include "screen/drawing.h"
 #include "core/layout.h"
 #include "screen/panels.h"

@@ -1,22 +1,13 @@
 // The line reader over the library image.
+#include "core/bytes.h"
 #include "core/library.h"
 
 namespace qk {
 
-namespace {
-constexpr uint8_t kLF = 0x0A;
-
-// The first position that is not library data: the end of what was read,
-// never past the image.
-uint32_t DataLimit(const Library& lib) {
-  return lib.dataEnd < static_cast<uint32_t>(kImageSize) ? lib.dataEnd : static_cast<uint32_t>(kImageSize);
-}
-}  // namespace
-
 bool ReadLine(Library& lib) {
   // The end of the data counts as an end mark, so a library that lacks one
   // is read up to its last byte and never beyond.
-  const uint32_t limit = DataLimit(lib);
+  const uint32_t limit = DataEnd(lib);
   uint32_t pos = lib.cursor;
   lib.lineStart = pos;
   lib.lineLen = 0;
