@@ -7,7 +7,7 @@
 #include "core/console_seq.h"
 #include "app/main_loop.h"
 #include "app/mouse.h"
-#include "app/program.h"
+#include "app/pass.h"
 #include "exec/contents.h"
 #include "exec/launcher.h"
 #include "exec/run_batch.h"

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/program.h"
+#include "app/pass.h"
 #include "platform/backend.h"
 
 int main(int argc, char** argv, char** envp) {

@@ -4,8 +4,9 @@
 
 #include <cstring>
 
-#include "app/lifecycle.h"
-#include "app/program.h"
+#include "core/bytes.h"
+#include "core/ends.h"
+#include "core/program.h"
 #include "platform/dos.h"
 
 namespace qk {
@@ -14,7 +15,6 @@ namespace {
 
 constexpr char kNoLibrary[] = "_._";
 constexpr int kBatchDirMax = 27;  // leaves room for a twelve-character label
-constexpr uint8_t kCR = 0x0D;
 
 void SetPlaceholder(Paths& paths) {
   std::memcpy(paths.libPath, kNoLibrary, sizeof kNoLibrary);

@@ -13,7 +13,7 @@
 #include <new>
 #include <string>
 
-#include "app/program.h"
+#include "app/pass.h"
 #include "library/loader.h"
 #include "platform/dos.h"
 #include "platform/keys.h"

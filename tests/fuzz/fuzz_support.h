@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/program.h"
+#include "app/pass.h"
 #include "core/library.h"
 #include "library/loader.h"
 #include "library/page_files.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/messages.h"
-#include "app/program.h"
+#include "app/pass.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/keys.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/program.h"
+#include "app/pass.h"
 #include "library/loader.h"
 #include "platform/dos.h"
 #include "platform/machine.h"

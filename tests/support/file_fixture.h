@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "app/pass.h"
 #include "library/loader.h"
 #include "library/page_files.h"
 #include "library/selection_env.h"

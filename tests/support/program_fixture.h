@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "app/pass.h"
 #include "library/loader.h"
 #include "platform/sjis.h"
 #include "platform/text_plane.h"

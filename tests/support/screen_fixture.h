@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "app/pass.h"
 #include "platform/sjis.h"
 
 namespace qk::test {

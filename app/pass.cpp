@@ -1,4 +1,4 @@
-#include "app/program.h"
+#include "app/pass.h"
 
 #include <cstring>
 
