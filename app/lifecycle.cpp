@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "app/clock.h"
-#include "core/console_seq.h"
 #include "app/main_loop.h"
 #include "app/mouse.h"
 #include "app/pass.h"
+#include "core/console_seq.h"
 #include "exec/contents.h"
 #include "exec/launcher.h"
 #include "exec/run_batch.h"

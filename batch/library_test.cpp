@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "batch/batch.h"
-#include "tests/support/batch_fixture.h"
 #include "platform/sjis.h"
+#include "tests/support/batch_fixture.h"
 
 namespace qk::test {
 namespace {

@@ -1,7 +1,7 @@
 #include "exec/contents.h"
 
-#include "tests/support/exec_fixture.h"
 #include "exec/run_batch.h"
+#include "tests/support/exec_fixture.h"
 
 namespace qk::test {
 namespace {

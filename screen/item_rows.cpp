@@ -1,8 +1,8 @@
 // The labels and titles of the item rows of a page.
-#include "core/program.h"
-#include "core/layout.h"
-#include "screen/menu_text.h"
 #include "core/console_out.h"
+#include "core/layout.h"
+#include "core/program.h"
+#include "screen/menu_text.h"
 
 namespace qk {
 

@@ -2,11 +2,11 @@
 // number and page names, and the order in which the frame is drawn.
 #include "screen/menu_text.h"
 
+#include "core/console_out.h"
+#include "core/layout.h"
 #include "core/program.h"
 #include "platform/sjis.h"
-#include "core/layout.h"
 #include "screen/panels.h"
-#include "core/console_out.h"
 
 namespace qk {
 

@@ -16,8 +16,8 @@
 
 #include "platform/keys.h"
 #include "platform/machine.h"
-#include "platform/sjis.h"
 #include "platform/pc_keys.h"
+#include "platform/sjis.h"
 
 namespace qk {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/window/module/window_api.h"
 #include "platform/render/render.h"
+#include "platform/window/module/window_api.h"
 
 namespace qk {
 

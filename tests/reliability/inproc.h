@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
 #include "app/pass.h"
+#include "core/messages.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/keys.h"
