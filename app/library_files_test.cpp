@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "app/mouse.h"
 #include "app/restart.h"
 #include "core/messages.h"
 #include "tests/support/file_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk {
 namespace {
@@ -342,7 +344,7 @@ TEST_F(LibraryFiles, RewriteFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Reset({});
-    std::system(("rm -rf '" + Host("MENU.BAK") + "'").c_str());
+    std::filesystem::remove_all(Host("MENU.BAK"));
     Put("MENU.LB", old);
     OpenAndLoad(kLib);
     c.arrange(*this, *p_);

@@ -12,6 +12,7 @@
 #include "batch/batch.h"
 #include "platform/sjis.h"
 #include "tests/support/batch_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk::test {
 namespace {
@@ -195,17 +196,14 @@ TEST(ExampleLibrary, PageFilesReplaceTheirSection) {
 
 TEST(ExampleLibrary, GeneratorWritesTheCommittedFiles) {
   std::string src = QK_SOURCE_DIR;
-  char tmpl[] = "/tmp/qkexample.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string dir = tmpl;
+  const TempDir temp("qkexample");
+  const std::string dir = temp.path();
   std::string cmd = "cp '" + src + "/examples/make_menu.sh' '" + dir + "/' && '" + dir + "/make_menu.sh'";
   ASSERT_EQ(system(cmd.c_str()), 0);
   EXPECT_EQ(ReadAll(dir + "/MENU.LB"), ReadAll(src + "/examples/MENU.LB"))
       << "examples/MENU.LB is out of date: run examples/make_menu.sh";
   for (const char* name : {"NET", "MEMO"})
     EXPECT_EQ(ReadAll(dir + "/PAGES/" + name + ".LB"), ReadAll(src + "/examples/PAGES/" + name + ".LB"));
-  std::string rm = "rm -rf '" + dir + "'";
-  EXPECT_EQ(system(rm.c_str()), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include "tests/support/temp_dir.h"
 
 namespace qk {
 namespace {
@@ -92,11 +93,8 @@ std::string Slurp(const std::string& path) {
 class HeadlessRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "qkrunXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.path();
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   // The shell's command, in dir_, with the headless environment and the
   // script in file "script"; returns the exit code of the last qk_exe.
   int Shell(const std::string& script, const std::string& cmd) {
@@ -107,6 +105,7 @@ class HeadlessRun : public ::testing::Test {
     int status = std::system(full.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  qk::test::TempDir temp_{"qkrun"};
   std::string dir_;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "tests/support/temp_dir.h"
 
 namespace qk {
 namespace {
@@ -16,11 +17,8 @@ namespace {
 class ScriptSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "qkscriptXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.path();
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
   std::string Write(const std::string& text) {
     std::string path = dir_ + "/script" + std::to_string(files_++);
@@ -51,6 +49,7 @@ class ScriptSourceTest : public ::testing::Test {
     return got;
   }
 
+  qk::test::TempDir temp_{"qkscript"};
   std::string dir_;
   int files_ = 0;
 };

@@ -19,6 +19,7 @@
 
 #include "platform/machine.h"
 #include "platform/sjis.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk {
 namespace {
@@ -271,9 +272,8 @@ TEST_F(RenderTest, PngIsDeterministicAndDecodesToTheComposedScreen) {
   Cell(10, 5, 0x2204, kAttrWhite);
   Cell(11, 5, 0x2284, 0xC1);
   m->gfx.page[0][399][639] = 9;
-  char dir[] = "/tmp/qk_render_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string a = std::string(dir) + "/a.png", b = std::string(dir) + "/b.png";
+  const test::TempDir dir("qk_render");
+  const std::string a = dir / "a.png", b = dir / "b.png";
   ASSERT_TRUE(WriteScreenPng(*m, a.c_str())) << RenderFailure();
   ASSERT_TRUE(WriteScreenPng(*m, b.c_str())) << RenderFailure();
   EXPECT_STREQ(RenderFailure(), "");
@@ -293,34 +293,27 @@ TEST_F(RenderTest, PngIsDeterministicAndDecodesToTheComposedScreen) {
   Compose(true);
   EXPECT_TRUE(decoded == rgb) << "decoded PNG differs from the composed screen";
   // A screen composed by the caller is written byte for byte the same.
-  const std::string c = std::string(dir) + "/c.png";
+  const std::string c = dir / "c.png";
   ASSERT_TRUE(WriteRgbPng(rgb.data(), c.c_str())) << RenderFailure();
   EXPECT_EQ(ReadFile(c), bytesA);
-  std::remove(c.c_str());
   // No temporary file is left beside the picture.
   struct stat st;
   EXPECT_NE(stat((a + ".part").c_str(), &st), 0);
-  std::remove(a.c_str());
-  std::remove(b.c_str());
-  rmdir(dir);
 }
 
 TEST_F(RenderTest, PngThatCannotBeWrittenFailsAndLeavesNothing) {
-  char dir[] = "/tmp/qk_render_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string missing = std::string(dir) + "/no/such/folder/x.png";
+  const test::TempDir dir("qk_render");
+  const std::string missing = dir / "no/such/folder/x.png";
   EXPECT_FALSE(WriteScreenPng(*m, missing.c_str()));
   EXPECT_STRNE(RenderFailure(), "");
   // A folder standing where the file should be stays a folder.
-  const std::string folder = std::string(dir) + "/snap.png";
+  const std::string folder = dir / "snap.png";
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   EXPECT_FALSE(WriteScreenPng(*m, folder.c_str()));
   struct stat st;
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_NE(stat((folder + ".part").c_str(), &st), 0);
-  rmdir(folder.c_str());
-  rmdir(dir);
 }
 #endif
 
@@ -475,17 +468,15 @@ TEST(RenderLoading, MissingOrWrongFontsAreReported) {
   // characters for every code: it is refused.
   EXPECT_EXIT(
       {
-        char dir[] = "/tmp/qk_fonts_XXXXXX";
-        if (mkdtemp(dir) == nullptr) std::_Exit(4);
+        auto* dir = new test::TempDir("qk_fonts");  // removed below: the child ends with _Exit
         const std::string misc = "/usr/share/fonts/X11/misc/";
-        const std::string fake = std::string(dir) + "/shnm8x16r.pcf.gz";
+        const std::string fake = *dir / "shnm8x16r.pcf.gz";
         if (symlink((misc + "shnm8x16a.pcf.gz").c_str(), fake.c_str()) != 0) std::_Exit(5);
-        setenv("QK_FONT_DIR", dir, 1);
+        setenv("QK_FONT_DIR", dir->path().c_str(), 1);
         auto m = std::make_unique<Machine>();
         std::vector<uint8_t> rgb(kScreenRgbBytes);
         const bool composed = ComposeScreen(*m, rgb.data(), true);
-        unlink(fake.c_str());
-        rmdir(dir);
+        delete dir;
         if (composed) std::_Exit(1);
         if (std::strstr(RenderFailure(), "JISX0201") == nullptr) std::_Exit(2);
         std::_Exit(0);

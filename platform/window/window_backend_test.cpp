@@ -18,6 +18,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/pc_keys.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk {
 namespace {
@@ -429,11 +430,9 @@ TEST(WindowSettings, ScaleFromTheEnvironment) {
 class WindowPlaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qkwinXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = temp_.path();
   }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+  qk::test::TempDir temp_{"qkwin"};
   std::string dir;
 };
 
@@ -485,9 +484,8 @@ TEST(WindowSettings, StatePathFollowsXdgThenHome) {
 // Without a window to be had the program says at once, in one line, how
 // to run it instead, and ends with 2.
 TEST(WindowOpen, NoWindowNamesTheTerminal) {
-  char tmpl[] = "/tmp/qkwinXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string dir = tmpl, err = dir + "/err";
+  const qk::test::TempDir temp("qkwin");
+  std::string dir = temp.path(), err = dir + "/err";
   // A module folder with the fonts' module but no window module.
   ASSERT_EQ(mkdir((dir + "/mods").c_str(), 0755), 0);
   ASSERT_EQ(symlink(QK_BINARY_DIR "/libqkrender.so", (dir + "/mods/libqkrender.so").c_str()), 0);
@@ -517,7 +515,6 @@ TEST(WindowOpen, NoWindowNamesTheTerminal) {
     }
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << c.what << ": " << all;
   }
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

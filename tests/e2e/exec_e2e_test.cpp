@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -19,12 +21,9 @@ std::string Slurp(const std::string& path) {
 class ExecEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qkexece2e.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    ASSERT_EQ(std::system(("mkdir -p " + root + "/TMP " + root + "/WORK " + root + "/snap").c_str()), 0);
+    root = temp_.path();
+    for (const char* d : {"/TMP", "/WORK", "/snap"}) std::filesystem::create_directory(root + d);
   }
-  void TearDown() override { std::system(("rm -rf " + root).c_str()); }
 
   // One pass; returns its exit code.
   int Pass(const std::string& library, const std::string& script) {
@@ -36,6 +35,7 @@ class ExecEndToEnd : public ::testing::Test {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }
 
+  qk::test::TempDir temp_{"qkexece2e"};
   std::string root;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -17,11 +18,8 @@ std::string Slurp(const std::string& path) {
 class LibraryExe : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qklibexe.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    root_ = temp_.path();
   }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
 
   // One pass with the given script and extra environment; the exit code.
   int Pass(const std::string& script, const std::string& env = "'QKLIB=A:\\MENU.LB'") {
@@ -33,6 +31,7 @@ class LibraryExe : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  qk::test::TempDir temp_{"qklibexe"};
   std::string root_;
 };
 

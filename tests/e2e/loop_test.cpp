@@ -3,9 +3,11 @@
 // new account with nothing configured. A small script stands in for the
 // menu program; it writes the batch files the way the menu writes them.
 #include <algorithm>
+#include <filesystem>
 
 #include "batch/batch.h"
 #include "tests/support/batch_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk::test {
 namespace {
@@ -157,7 +159,7 @@ TEST_F(Loop, NewAccountKeepsWhatIsSet) {
     } else {
       EXPECT_FALSE(Exists(drive + "/MENU.LB")) << "a configured drive A gets no library";
     }
-    ASSERT_EQ(system(("rm -rf '" + root + "/home/.local' '" + root + "/xdg' '" + root + "/A/TMP'").c_str()), 0);
+    for (const char* d : {"/home/.local", "/xdg", "/A/TMP"}) std::filesystem::remove_all(root + d);
   }
 }
 

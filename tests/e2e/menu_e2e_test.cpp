@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -43,13 +44,11 @@ struct AttrLine {
 };
 
 struct MenuRun : ::testing::Test {
+  qk::test::TempDir temp_{"qkmenu"};
   string dir;
   void SetUp() override {
-    string tmpl = ::testing::TempDir() + "qkmenuXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
+    dir = temp_.path();
   }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
   // One pass on the library (Shift-JIS bytes) with the event script; the
   // program's exit code.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/sandbox.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ class TtyEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    std::string tmpl = ::testing::TempDir() + "qkttyXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.path();
     NewServer();
   }
 
@@ -62,7 +61,6 @@ class TtyEndToEnd : public ::testing::Test {
   void TearDown() override {
     if (dir_.empty()) return;
     Stop();
-    std::system(("rm -rf " + ShellQuote(dir_)).c_str());
   }
 
   // Starts qk_exe in a fresh w x h terminal. The wrapper records the
@@ -110,6 +108,7 @@ class TtyEndToEnd : public ::testing::Test {
   pid_t Pid() { return static_cast<pid_t>(std::atoi(ReadFile(dir_ + "/pid").c_str())); }
   int Code() { return std::atoi(ReadFile(dir_ + "/code").c_str()); }
 
+  qk::test::TempDir temp_{"qktty"};
   std::string dir_, tmux_;
   int servers_ = 0;
 };

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/sandbox.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk::test {
 namespace {
@@ -55,18 +57,16 @@ class TtyLoop : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    std::string tmpl = ::testing::TempDir() + "qkloopXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.path();
     drive_ = dir_ + "/a";
-    ASSERT_EQ(std::system(("mkdir -p " + ShellQuote(drive_) + " " + ShellQuote(dir_ + "/home")).c_str()), 0);
+    std::filesystem::create_directory(drive_);
+    std::filesystem::create_directory(dir_ + "/home");
     tmux_ = "tmux -S " + ShellQuote(dir_ + "/sock") + " -f /dev/null ";
   }
 
   void TearDown() override {
     if (dir_.empty()) return;
     std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str());
-    std::system(("rm -rf " + ShellQuote(dir_)).c_str());
   }
 
   // Starts qk in a fresh 80 x 25 terminal. The wrapper records the
@@ -136,6 +136,7 @@ class TtyLoop : public ::testing::Test {
     return found;
   }
 
+  qk::test::TempDir temp_{"qkloop"};
   std::string dir_, drive_, tmux_;
 };
 

@@ -26,6 +26,7 @@
 
 // Last: its macros (None, Bool, Status) would reach into the headers above.
 #include <X11/Xlib.h>
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -168,9 +169,7 @@ class WindowXvfb : public ::testing::Test {
     if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(Have("xdotool")) << "xdotool is missing (tools/deps.sh installs it)";
     ASSERT_TRUE(Have("xwd")) << "xwd is missing (x11-apps; tools/deps.sh installs it)";
-    std::string tmpl = ::testing::TempDir() + "qkxvfbXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.path();
     ASSERT_EQ(std::system(("mkdir -p " + Quote(dir_ + "/a") + " " + Quote(dir_ + "/snap") + " " +
                            Quote(dir_ + "/state/qk") + " " + Quote(dir_ + "/home"))
                               .c_str()),
@@ -188,7 +187,6 @@ class WindowXvfb : public ::testing::Test {
       kill(xpid_, SIGTERM);
       waitpid(xpid_, nullptr, 0);
     }
-    if (!dir_.empty() && !std::getenv("QK_KEEP_TEST_DIR")) std::system(("rm -rf " + Quote(dir_)).c_str());
   }
 
   // An X server on a display number it picks itself.
@@ -400,6 +398,7 @@ class WindowXvfb : public ::testing::Test {
     return Slurp(dir_ + "/snap/" + name + ".txt").find("[;]") != std::string::npos;
   }
 
+  qk::test::TempDir temp_{"qkxvfb"};
   std::string dir_, display_;
   pid_t xpid_ = -1;
   bool running_ = false;

@@ -26,6 +26,7 @@
 #include "platform/machine.h"
 #include "platform/sjis.h"
 #include "platform/text_plane.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk::rel {
 
@@ -89,21 +90,8 @@ inline std::vector<std::string> Tree(const std::string& root) {
 
 // A temporary folder tree, removed with everything in it.
 struct TempTree {
-  std::string root;
-  TempTree() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qkrel.XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data())) root = buf.data();
-  }
-  ~TempTree() {
-    if (root.empty()) return;
-    ::nftw(root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-           FTW_DEPTH | FTW_PHYS);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
+  test::TempDir dir{"qkrel"};
+  std::string root = dir.path();
 };
 
 // The 25 rows of the text plane as Shift-JIS, one "\n" after each.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/sjis.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk::test {
 
@@ -62,14 +63,13 @@ inline bool Exists(const std::string& path) {
 
 class QkFixture : public ::testing::Test {
  protected:
+  TempDir temp_{"qkbatch"};
   std::string root;   // the temporary folder
   std::string drive;  // root/A, drive A
   std::map<std::string, std::string> env;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/qkbatch.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
+    root = temp_.path();
     drive = root + "/A";
     mkdir(drive.c_str(), 0755);
     mkdir((root + "/home").c_str(), 0755);
@@ -79,11 +79,6 @@ class QkFixture : public ::testing::Test {
            {"QKTMP", "A:\\"},
            {"QKLIB", "A:\\MENU.LB"},
            {"QK_EXE_OVERRIDE", root + "/fake_exe"}};
-  }
-
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + root + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << root;
   }
 
   // A file on drive A, given as UTF-8 lines.

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/machine.h"
 #include "platform/sjis.h"
 #include "platform/text_plane.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk::test {
 
@@ -40,10 +42,8 @@ std::string S(const SjisText<N>& t) { return std::string(reinterpret_cast<const 
 class ExecTest : public ::testing::Test {
  public:
   void SetUp() override {
-    char tmpl[] = "/tmp/qkexec.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    ASSERT_EQ(std::system(("mkdir -p " + root + "/TMP").c_str()), 0);
+    root = temp_.path();
+    std::filesystem::create_directory(root + "/TMP");
     p = std::make_unique<Program>();
     ProgramReset(*p);
     std::strncpy(p->m.dos.drive[0], root.c_str(), kHostPath - 1);
@@ -56,7 +56,6 @@ class ExecTest : public ::testing::Test {
   }
   void TearDown() override {
     if (p && p->lib.handle) DosClose(p->m, p->lib.handle);
-    std::system(("rm -rf " + root).c_str());
   }
 
   void UseBatchDir(const char* dir) {
@@ -103,6 +102,7 @@ class ExecTest : public ::testing::Test {
 
   std::string Host(const char* rel) { return root + "/" + rel; }
 
+  TempDir temp_{"qkexec"};
   std::string root;
   std::unique_ptr<Program> p;
 };

@@ -19,18 +19,16 @@
 #include "platform/dos.h"
 #include "platform/text_plane.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk::test {
 
 class FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qklib.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    root_ = temp_.path();
     Reset({});
   }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
 
   // A fresh program with drive A on the folder, the given environment and
   // command-line arguments.
@@ -75,6 +73,7 @@ class FileTest : public ::testing::Test {
   }
 
  public:
+  TempDir temp_{"qklib"};
   std::string root_;
   std::unique_ptr<Program> p_;
 };
