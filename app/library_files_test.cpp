@@ -150,6 +150,9 @@ TEST_F(LibraryFiles, CommandLineFormsAndTheEmptiedRunBatch) {
     EXPECT_EQ(r.code, -2) << r.message;
     EXPECT_STREQ(p_->paths.libPath, c.lib);
     EXPECT_STREQ(p_->paths.runBatchPath, "A:\\SUB\\QK$.BAT");
+    // Emptied once the menu is up (the first input poll), not on the way.
+    EXPECT_EQ(Get("sub/QK$.BAT"), "OLD CONTENT\r\n");
+    InputPoll(p_->m, PollKind::Key);
     EXPECT_EQ(Get("sub/QK$.BAT").empty(), c.emptied);
     EXPECT_EQ(p_->life.handles[kRunBatchStart] != 0, c.emptied);
     EXPECT_NE(p_->lib.handle, 0);

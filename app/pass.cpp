@@ -1,19 +1,44 @@
 #include "app/pass.h"
 
-#include <cstring>
+#include <new>
 
 #include "app/lifecycle.h"
 #include "library/setting_lines.h"
+#include "platform/zero_pages.h"
 
 namespace qk {
 
+Program* ProgramCreate() {
+  // Fresh zero pages, and a default-initialisation that writes only the
+  // members with initialisers: a start touches just the pages it uses.
+  void* mem = MapZeroPages(sizeof(Program));
+  return mem != nullptr ? new (mem) Program : nullptr;
+}
+
+void ProgramDestroy(Program* p) {
+  if (p == nullptr) return;
+  p->~Program();
+  FreeZeroPages(p, sizeof(Program));
+}
+
 void ProgramReset(Program& p) {
   // The machine keeps its host and its DOS set-up; every other value starts
-  // from zero, as a freshly loaded program's data does.
+  // from zero, as a freshly loaded program's data does. The small state is
+  // assigned; the library image goes back as zero pages rather than being
+  // written, so on a fresh object it stays untouched until it is read into.
   MachineReset(p.m);
-  auto* start = reinterpret_cast<unsigned char*>(&p.life);
-  auto* end = reinterpret_cast<unsigned char*>(&p) + sizeof p;
-  std::memset(start, 0, static_cast<size_t>(end - start));
+  p.life = Lifecycle{};
+  p.clock = Clock{};
+  p.paths = Paths{};
+  ZeroByDropping(&p.lib, sizeof p.lib);
+  p.settings = Settings{};
+  p.pages = Pages{};
+  p.sel = Selection{};
+  p.disp = Dispatch{};
+  p.ptr = Pointer{};
+  p.exec = Exec{};
+  p.screen = ScreenState{};
+  p.custom = Customisation{};
   // The tick may run before the library is read: it finds the defaults.
   SettingsDefaults(p.settings);
   p.disp.labelColumnRun = true;

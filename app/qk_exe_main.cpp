@@ -1,12 +1,15 @@
 // qk_exe: one pass of the launcher loop.
-#include <cstdlib>
-#include <memory>
+#include <cstdio>
 
 #include "app/pass.h"
 #include "platform/backend.h"
 
 int main(int argc, char** argv, char** envp) {
-  auto p = std::make_unique<qk::Program>();
+  qk::Program* p = qk::ProgramCreate();
+  if (p == nullptr) {
+    std::fputs("qk_exe: out of memory\n", stderr);
+    return 2;
+  }
   qk::DosInit(p->m, argc, argv, envp);
   int code = qk::BackendOpen(p->m);
   if (code != 0) return code;
@@ -15,5 +18,6 @@ int main(int argc, char** argv, char** envp) {
   qk::ProgramReset(*p);
   code = qk::RunPass(*p);
   qk::BackendClose(p->m);
+  qk::ProgramDestroy(p);
   return code;
 }

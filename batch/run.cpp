@@ -42,10 +42,11 @@ void LoadDrives(BatchState& st) {
   for (int d = 0; d < 26; ++d) {
     name[8] = static_cast<char>('A' + d);
     const char* v = getenv(name);
-    char* dst = st.dos.drive[d];
-    snprintf(dst, kHostPath, "%s", v ? v : "");
-    size_t n = strlen(dst);
-    while (n > 1 && dst[n - 1] == '/') dst[--n] = 0;
+    char root[kHostPath];
+    snprintf(root, sizeof root, "%s", v ? v : "");
+    size_t n = strlen(root);
+    while (n > 1 && root[n - 1] == '/') root[--n] = 0;
+    DosSetDriveRoot(st.dos, d, root);
   }
   st.dos.defaultDrive = 'A';
 }

@@ -167,10 +167,10 @@ bool HostPathOfDos(const BatchState& st, const char* dos, char* out, size_t cap)
   size_t n = strlen(dos);
   if (n < 2 || s[1] != ':') return false;
   int d = (s[0] & ~0x20) - 'A';
-  if (d < 0 || d >= 26 || st.dos.drive[d][0] == 0) return false;
+  if (d < 0 || d >= 26 || DosDriveRoot(st.dos, d)[0] == 0) return false;
   if (ResolveDosPath(st.dos, dos, out, cap)) return true;
   size_t skip = (n >= 3 && s[2] == '\\') ? 3 : 2;
-  return WalkComponents(st.dos.drive[d], s + skip, n - skip, out, cap);
+  return WalkComponents(DosDriveRoot(st.dos, d), s + skip, n - skip, out, cap);
 }
 
 bool FindBatchFile(const BatchState& st, const uint8_t* word, size_t n, char* out, size_t cap) {

@@ -1,5 +1,6 @@
 // One object holds every program-wide value, so a whole pass can run
-// in-process (tests, fuzzing) and nothing lives in globals.
+// in-process (tests, fuzzing) and nothing lives in globals. The members
+// are plain values: ProgramReset assigns each its start-of-pass state.
 #pragma once
 
 #include "core/control_state.h"

@@ -175,7 +175,9 @@ void ApplyCommandLine(Program& p) {
     }
   }
 
-  const uint16_t h = DosCreate(p.m, paths.runBatchPath, 0);
+  // Made (or found) now, emptied once the menu is on the screen: a pass
+  // killed in between is one the loop never takes a batch from.
+  const uint16_t h = DosCreateEmptyLater(p.m, paths.runBatchPath);
   if (h == 0) ErrorExit(p, Msg(kMsgRunBatchNotCreated));
   p.life.handles[kRunBatchStart] = h;
 }

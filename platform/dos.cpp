@@ -108,6 +108,11 @@ bool ResolveOrFail(const Dos& d, const char* path, char* out) {
   return path != nullptr && ResolveDosPath(d, path, out, kHostPath);
 }
 
+// A call on the file still to be emptied finds it emptied first.
+void SettleIfSame(Machine& m, const char* host) {
+  if (m.dos.emptyLater != 0 && std::strcmp(host, m.dos.emptyLaterPath) == 0) DosSettle(m);
+}
+
 }  // namespace
 
 bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap) {
@@ -125,7 +130,7 @@ bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap) {
     letter = d.defaultDrive >= 'A' && d.defaultDrive <= 'Z' ? d.defaultDrive : 'A';
   }
   if (letter) {
-    const char* root = d.drive[letter - 'A'];
+    const char* root = DosDriveRoot(d, letter - 'A');
     size_t n = strnlen(root, kHostPath);
     if (n == 0 || n >= kHostPath) return false;
     while (n > 0 && root[n - 1] == '/') --n;  // "/" itself becomes ""
@@ -171,13 +176,50 @@ bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap) {
   return true;
 }
 
+const char* DosDriveRoot(const Dos& d, int index) {
+  if (index < 0 || index >= 26 || d.driveLen[index] == 0) return "";
+  return d.drivePool + d.driveAt[index];
+}
+
+bool DosSetDriveRoot(Dos& d, int index, const char* root) {
+  if (index < 0 || index >= 26) return false;
+  d.driveLen[index] = 0;
+  size_t n = strnlen(root, kHostPath);
+  if (n >= kHostPath) return false;
+  if (n == 0) return true;
+  if (d.drivePoolLen + n + 1 > sizeof d.drivePool) {
+    // Replaced roots leave gaps: close them up. The live roots are each
+    // under kHostPath, so one more always fits after that.
+    // In the order they lie, so none is overwritten before it moves.
+    uint32_t at = 0;
+    bool moved[26] = {};
+    for (;;) {
+      int next = -1;
+      for (int i = 0; i < 26; ++i)
+        if (d.driveLen[i] != 0 && !moved[i] && (next < 0 || d.driveAt[i] < d.driveAt[next])) next = i;
+      if (next < 0) break;
+      std::memmove(d.drivePool + at, d.drivePool + d.driveAt[next], d.driveLen[next] + 1u);
+      d.driveAt[next] = at;
+      at += d.driveLen[next] + 1u;
+      moved[next] = true;
+    }
+    d.drivePoolLen = at;
+  }
+  std::memcpy(d.drivePool + d.drivePoolLen, root, n + 1);
+  d.driveAt[index] = d.drivePoolLen;
+  d.driveLen[index] = static_cast<uint16_t>(n);
+  d.drivePoolLen += static_cast<uint32_t>(n + 1);
+  return true;
+}
+
 void DosInit(Machine& m, int argc, const char* const* argv, const char* const* envp) {
   Dos& d = m.dos;
   for (DosFile& f : d.files) {
     if (f.used) close(f.fd);
     f = DosFile{-1, false};
   }
-  for (auto& drive : d.drive) drive[0] = '\0';
+  for (int i = 0; i < 26; ++i) d.driveLen[i] = 0;
+  d.drivePoolLen = 0;
   d.defaultDrive = 'A';
   if (envp == nullptr) envp = environ;
 
@@ -203,9 +245,7 @@ void DosInit(Machine& m, int argc, const char* const* argv, const char* const* e
       e += n + 1;
     }
     if (std::strncmp(entry, "QKDRIVE_", 8) == 0 && entry[8] >= 'A' && entry[8] <= 'Z' && entry[9] == '=') {
-      const char* value = entry + 10;
-      size_t vn = std::strlen(value);
-      if (vn > 0 && vn < kHostPath) std::memcpy(d.drive[entry[8] - 'A'], value, vn + 1);
+      DosSetDriveRoot(d, entry[8] - 'A', entry + 10);
     }
     if (std::strncmp(entry, "QKCLOCK=", 8) == 0) clock = entry + 8;
   }
@@ -216,15 +256,44 @@ void DosInit(Machine& m, int argc, const char* const* argv, const char* const* e
   m.timer.startEpoch = (clock && ParseCivilTime(clock, &civil)) ? civil : HostCivilNow();
 }
 
-uint16_t DosCreate(Machine& m, const char* path, uint8_t) {
+namespace {
+
+uint16_t Create(Machine& m, const char* path, int truncate, char* host) {
   Dos& d = m.dos;
   if (Faulted(d, DosOp::Create)) return 0;
-  char host[kHostPath];
   int slot = FreeSlot(d);
   if (slot < 0 || !ResolveOrFail(d, path, host) || IsDirectory(host)) return 0;
-  int fd = open(host, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  SettleIfSame(m, host);
+  int fd = open(host, O_RDWR | O_CREAT | truncate | O_CLOEXEC, 0666);
   if (fd < 0) return 0;
   return Install(d, slot, fd);
+}
+
+}  // namespace
+
+uint16_t DosCreate(Machine& m, const char* path, uint8_t) {
+  char host[kHostPath];
+  return Create(m, path, O_TRUNC, host);
+}
+
+uint16_t DosCreateEmptyLater(Machine& m, const char* path) {
+  DosSettle(m);  // one at a time
+  uint16_t h = Create(m, path, 0, m.dos.emptyLaterPath);
+  m.dos.emptyLater = h;
+  return h;
+}
+
+void DosSettle(Machine& m) {
+  Dos& d = m.dos;
+  if (d.emptyLater == 0) return;
+  DosFile* f = FileOf(d, d.emptyLater);
+  d.emptyLater = 0;
+  if (!f) return;
+  struct stat st;
+  if (fstat(f->fd, &st) == 0 && st.st_size == 0) return;
+  while (ftruncate(f->fd, 0) != 0 && errno == EINTR) {
+  }
+  lseek(f->fd, 0, SEEK_SET);
 }
 
 uint16_t DosOpen(Machine& m, const char* path, int mode) {
@@ -236,6 +305,7 @@ uint16_t DosOpen(Machine& m, const char* path, int mode) {
   char host[kHostPath];
   int slot = FreeSlot(d);
   if (slot < 0 || !ResolveOrFail(d, path, host)) return 0;
+  SettleIfSame(m, host);
   int fd = open(host, kFlags[access] | O_CLOEXEC);
   if (fd < 0) return 0;
   struct stat st;
@@ -248,6 +318,7 @@ uint16_t DosOpen(Machine& m, const char* path, int mode) {
 
 bool DosClose(Machine& m, uint16_t h) {
   Dos& d = m.dos;
+  if (h == d.emptyLater) DosSettle(m);
   bool fault = Faulted(d, DosOp::Close);
   DosFile* f = FileOf(d, h);
   if (!f) return false;
@@ -260,6 +331,7 @@ bool DosClose(Machine& m, uint16_t h) {
 
 int32_t DosRead(Machine& m, uint16_t h, void* buf, uint32_t n) {
   Dos& d = m.dos;
+  if (h == d.emptyLater) DosSettle(m);
   if (Faulted(d, DosOp::Read)) return -1;
   DosFile* f = FileOf(d, h);
   if (!f || (buf == nullptr && n > 0)) return -1;
@@ -278,6 +350,7 @@ int32_t DosRead(Machine& m, uint16_t h, void* buf, uint32_t n) {
 
 int32_t DosWrite(Machine& m, uint16_t h, const void* buf, uint32_t n) {
   Dos& d = m.dos;
+  if (h == d.emptyLater) DosSettle(m);
   if (Faulted(d, DosOp::Write)) return -1;
   DosFile* f = FileOf(d, h);
   if (!f || (buf == nullptr && n > 0)) return -1;
@@ -297,6 +370,7 @@ int32_t DosWrite(Machine& m, uint16_t h, const void* buf, uint32_t n) {
 
 bool DosSeek(Machine& m, uint16_t h, int32_t offset, int method, uint32_t* pos) {
   Dos& d = m.dos;
+  if (h == d.emptyLater) DosSettle(m);
   if (Faulted(d, DosOp::Seek)) return false;
   DosFile* f = FileOf(d, h);
   if (!f) return false;
@@ -313,6 +387,7 @@ bool DosDelete(Machine& m, const char* path) {
   if (Faulted(d, DosOp::Delete)) return false;
   char host[kHostPath];
   if (!ResolveOrFail(d, path, host) || IsDirectory(host)) return false;
+  SettleIfSame(m, host);
   return unlink(host) == 0;
 }
 
@@ -321,6 +396,8 @@ bool DosRename(Machine& m, const char* from, const char* to) {
   if (Faulted(d, DosOp::Rename)) return false;
   char src[kHostPath], dst[kHostPath];
   if (!ResolveOrFail(d, from, src) || !ResolveOrFail(d, to, dst)) return false;
+  SettleIfSame(m, src);
+  SettleIfSame(m, dst);
   // DOS never replaces an existing file by a rename. The same file under
   // another spelling of its name is a change of case, which goes through.
   if (!Exists(src)) return false;

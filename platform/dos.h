@@ -27,12 +27,19 @@ struct DosFile {
 
 struct Dos {
   DosFile files[kDosHandles];
-  char drive[26][kHostPath];  // host folder of each drive letter, empty when unmapped
+  // The host folder of each drive letter, packed one after another so a
+  // start touches only the bytes its drives take (DosDriveRoot reads them).
+  char drivePool[26 * kHostPath];
+  uint32_t driveAt[26];
+  uint16_t driveLen[26];      // 0: unmapped
+  uint32_t drivePoolLen;
   char defaultDrive;          // 'A'..'Z'
   uint8_t env[32768];         // NAME=value NUL ... NUL
   size_t envLen;
   uint8_t tail[128];          // length byte, text, CR
   DosFaults faults;
+  uint16_t emptyLater;        // a handle whose file is still to be emptied (0: none)
+  char emptyLaterPath[kHostPath];  // ... and its host path
 };
 
 struct Machine;
@@ -41,9 +48,24 @@ struct Machine;
 // argv[1..] become the tail: a blank, then the arguments joined by blanks.
 void DosInit(Machine& m, int argc, const char* const* argv, const char* const* envp);
 
+// The host folder of drive `index` (0 for A), "" when unmapped.
+const char* DosDriveRoot(const Dos& d, int index);
+// Maps drive `index` to `root` ("" unmaps it); false (and unmapped) when
+// the path does not fit kHostPath.
+bool DosSetDriveRoot(Dos& d, int index, const char* root);
+
 // Handles are 1-based indexes plus 4, as DOS hands out 5 upwards; 0 = none.
 uint16_t DosCreate(Machine& m, const char* path, uint8_t attr);   // 3Ch
 uint16_t DosOpen(Machine& m, const char* path, int mode);         // 3Dh
+// DosCreate whose emptying of an existing file waits: the file is made or
+// opened now (so every error shows at once), emptied by DosSettle, when
+// still needed. Emptying a file may wait for the disk; nothing on the way
+// to the first frame should.
+uint16_t DosCreateEmptyLater(Machine& m, const char* path);
+// Does the emptying DosCreateEmptyLater left (skipped when the file is
+// already empty). Every DOS call on that handle or that file does it
+// first; the input polls do it once the first frame is out.
+void DosSettle(Machine& m);
 bool DosClose(Machine& m, uint16_t h);                             // 3Eh
 int32_t DosRead(Machine& m, uint16_t h, void* buf, uint32_t n);    // 3Fh, -1 on error
 int32_t DosWrite(Machine& m, uint16_t h, const void* buf, uint32_t n);  // 40h, -1 on error

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/zero_pages.h"
+
 namespace qk {
 
 namespace {
@@ -12,19 +14,62 @@ namespace {
 // line loop short and its arithmetic far from overflow.
 int Coord(int v) { return std::clamp(v, -32768, 32767); }
 
+void Put(GraphicsPlane& g, int page, int x, int y, uint8_t colour) {
+  uint8_t& b = g.page[page][y][x >> 1];
+  b = (x & 1) ? static_cast<uint8_t>((b & 0x0F) | (colour & 0x0F) << 4)
+              : static_cast<uint8_t>((b & 0xF0) | (colour & 0x0F));
+}
+
 void Plot(GraphicsPlane& g, int x, int y, uint8_t colour) {
   if (x < 0 || x >= kGfxWidth || y < 0 || y >= kGfxHeight) return;
-  g.page[g.drawPage & 1][y][x] = static_cast<uint8_t>(colour & 0x0F);
+  g.drawn[g.drawPage & 1] = true;
+  Put(g, g.drawPage & 1, x, y, colour);
 }
 
 void HLine(GraphicsPlane& g, int x1, int x2, int y, uint8_t colour) {
   if (y < 0 || y >= kGfxHeight) return;
   int a = std::max(x1, 0), b = std::min(x2, kGfxWidth - 1);
   if (a > b) return;
-  std::memset(&g.page[g.drawPage & 1][y][a], colour & 0x0F, static_cast<size_t>(b - a + 1));
+  const int page = g.drawPage & 1;
+  g.drawn[page] = true;
+  // The odd pixel at each end shares its byte; whole pairs between them.
+  if (a & 1) Put(g, page, a++, y, colour);
+  if (a <= b && !(b & 1)) Put(g, page, b--, y, colour);
+  if (a <= b)
+    std::memset(&g.page[page][y][a >> 1], (colour & 0x0F) * 0x11, static_cast<size_t>((b - a + 1) >> 1));
+}
+
+// A page back to 0: a page never drawn on is already 0 and stays untouched;
+// a drawn one is written, as it is about to be drawn again and dropping its
+// memory pages would only make the next drawing fault them in anew.
+void ClearPage(GraphicsPlane& g, int page) {
+  if (!g.drawn[page]) return;
+  std::memset(g.page[page], 0, sizeof g.page[page]);
+  g.drawn[page] = false;
 }
 
 }  // namespace
+
+void SetPixel(GraphicsPlane& g, int page, int x, int y, uint8_t colour) {
+  if (x < 0 || x >= kGfxWidth || y < 0 || y >= kGfxHeight) return;
+  g.drawn[page & 1] = true;
+  Put(g, page & 1, x, y, colour);
+  ++g.generation;
+}
+
+void UnpackRow(const GraphicsPlane& g, int page, int y, uint8_t out[kGfxWidth]) {
+  const uint8_t* row = g.page[page & 1][y];
+  for (int i = 0; i < kGfxRowBytes; ++i) {
+    out[2 * i] = row[i] & 15;
+    out[2 * i + 1] = row[i] >> 4;
+  }
+}
+
+void ClearPages(GraphicsPlane& g) {
+  ZeroByDropping(g.page, sizeof g.page);
+  g.drawn[0] = g.drawn[1] = false;
+  ++g.generation;
+}
 
 void SetDefaultPalette(GraphicsPlane& g) {
   // Colour number bits: 1 blue, 2 red, 4 green. 0..7 are the eight digital
@@ -59,7 +104,7 @@ void GColor1(GraphicsPlane& g) {
 }
 
 void GCls(GraphicsPlane& g) {
-  std::memset(g.page[g.drawPage & 1], 0, sizeof g.page[0]);
+  ClearPage(g, g.drawPage & 1);
   ++g.generation;
 }
 
@@ -75,7 +120,7 @@ void DrawLine(GraphicsPlane& g, int x1, int y1, int x2, int y2, uint8_t colour) 
   if (x1 == x2) {
     if (x1 >= 0 && x1 < kGfxWidth)
       for (int y = std::max(std::min(y1, y2), 0); y <= std::min(std::max(y1, y2), kGfxHeight - 1); ++y)
-        g.page[g.drawPage & 1][y][x1] = static_cast<uint8_t>(colour & 0x0F);
+        Plot(g, x1, y, colour);
     ++g.generation;
     return;
   }

@@ -20,7 +20,7 @@ class GraphicsTest : public ::testing::Test {
     std::set<std::pair<int, int>> out;
     for (int y = 0; y < kGfxHeight; ++y)
       for (int x = 0; x < kGfxWidth; ++x)
-        if (g_->page[page][y][x]) out.insert({x, y});
+        if (PixelAt(*g_, page, x, y)) out.insert({x, y});
     return out;
   }
   std::unique_ptr<GraphicsPlane> g_;
@@ -34,7 +34,7 @@ TEST_F(GraphicsTest, LinesIncludeBothEndsInEveryDirection) {
   GCls(*g_);
   DrawLine(*g_, 10, 20, 10, 17, 7);  // upwards
   EXPECT_EQ(Lit(), (Pixels{{10, 17}, {10, 18}, {10, 19}, {10, 20}}));
-  EXPECT_EQ(g_->page[0][18][10], 7);
+  EXPECT_EQ(PixelAt(*g_, 0, 10, 18), 7);
   GCls(*g_);
   DrawLine(*g_, 4, 4, 4, 4, 1);  // a point
   EXPECT_EQ(Lit(), (Pixels{{4, 4}}));
@@ -83,7 +83,7 @@ TEST_F(GraphicsTest, StraightLinesInEitherDirectionAndClipped) {
       for (int x = std::min(c.x1, c.x2); x <= std::max(c.x1, c.x2); ++x)
         if (x >= 0 && x < kGfxWidth && y >= 0 && y < kGfxHeight) want.insert({x, y});
     EXPECT_EQ(Lit(), want) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
-    for (auto [x, y] : want) EXPECT_EQ(g_->page[0][y][x], 0x0C) << "the colour is held to four bits";
+    for (auto [x, y] : want) EXPECT_EQ(PixelAt(*g_, 0, x, y), 0x0C) << "the colour is held to four bits";
   }
 }
 
@@ -93,15 +93,15 @@ TEST_F(GraphicsTest, BoxesHaveAnOutlineAndAFilledInside) {
     for (int x = 9; x <= 14; ++x) {
       bool inside = x >= 10 && x <= 13 && y >= 10 && y <= 12;
       bool edge = inside && (x == 10 || x == 13 || y == 10 || y == 12);
-      EXPECT_EQ(g_->page[0][y][x], edge ? 1 : inside ? 2 : 0) << x << "," << y;
+      EXPECT_EQ(PixelAt(*g_, 0, x, y), edge ? 1 : inside ? 2 : 0) << x << "," << y;
     }
   GCls(*g_);
   // Corners given the other way round, and the edges off the screen.
   DrawBox(*g_, 700, 500, 638, 398, 4, 6);
-  EXPECT_EQ(g_->page[0][398][638], 4);
-  EXPECT_EQ(g_->page[0][398][639], 4);
-  EXPECT_EQ(g_->page[0][399][638], 4);
-  EXPECT_EQ(g_->page[0][399][639], 6);  // inside: the far edges are off-screen
+  EXPECT_EQ(PixelAt(*g_, 0, 638, 398), 4);
+  EXPECT_EQ(PixelAt(*g_, 0, 639, 398), 4);
+  EXPECT_EQ(PixelAt(*g_, 0, 638, 399), 4);
+  EXPECT_EQ(PixelAt(*g_, 0, 639, 399), 6);  // inside: the far edges are off-screen
   EXPECT_EQ(Lit().size(), 4u);
   GCls(*g_);
   DrawBox(*g_, -50, -50, -1, 399, 4, 6);
@@ -111,13 +111,13 @@ TEST_F(GraphicsTest, BoxesHaveAnOutlineAndAFilledInside) {
 TEST_F(GraphicsTest, PagesPaletteAndMode) {
   SetDrawPage(*g_, 1);
   DrawLine(*g_, 0, 0, 0, 0, 9);
-  EXPECT_EQ(g_->page[1][0][0], 9);
-  EXPECT_EQ(g_->page[0][0][0], 0);
+  EXPECT_EQ(PixelAt(*g_, 1, 0, 0), 9);
+  EXPECT_EQ(PixelAt(*g_, 0, 0, 0), 0);
   SetDrawPage(*g_, 0);
   DrawLine(*g_, 1, 0, 1, 0, 9);
   GCls(*g_);  // the drawing page only
-  EXPECT_EQ(g_->page[0][0][1], 0);
-  EXPECT_EQ(g_->page[1][0][0], 9);
+  EXPECT_EQ(PixelAt(*g_, 0, 1, 0), 0);
+  EXPECT_EQ(PixelAt(*g_, 1, 0, 0), 9);
   SetDisplayPage(*g_, 1);
   EXPECT_EQ(g_->displayPage, 1);
   uint32_t gen = g_->generation;
@@ -133,4 +133,36 @@ TEST_F(GraphicsTest, PagesPaletteAndMode) {
 }
 
 }  // namespace
+// Two pixels share a byte: a run that starts or ends on either half of one
+// leaves its neighbour's colour as it was.
+TEST_F(GraphicsTest, RunsEndingInsideAPixelPairKeepTheNeighbour) {
+  struct Case {
+    int x1, x2;
+  };
+  const Case cases[] = {{3, 6}, {2, 7}, {3, 3}, {4, 4}, {1, 2}, {0, 639}, {5, 638}};
+  for (const Case& c : cases) {
+    GCls(*g_);
+    DrawLine(*g_, 0, 9, 639, 9, 11);
+    DrawLine(*g_, c.x1, 9, c.x2, 9, 6);
+    for (int x = 0; x < kGfxWidth; ++x)
+      ASSERT_EQ(PixelAt(*g_, 0, x, 9), x >= c.x1 && x <= c.x2 ? 6 : 11) << c.x1 << ".." << c.x2 << " at " << x;
+    DrawLine(*g_, c.x1, 9, c.x1, 12, 3);  // down a column: one half of each byte
+    EXPECT_EQ(PixelAt(*g_, 0, c.x1 ^ 1, 10), 0) << c.x1;
+  }
+}
+
+// A page never drawn stays unwritten through clears; a drawn one is 0 again.
+TEST_F(GraphicsTest, ClearingLeavesAnUndrawnPageAlone) {
+  SetDrawPage(*g_, 1);
+  DrawBox(*g_, 10, 10, 20, 20, 4, 5);
+  EXPECT_TRUE(g_->drawn[1]);
+  EXPECT_FALSE(g_->drawn[0]);
+  GCls(*g_);
+  EXPECT_FALSE(g_->drawn[1]);
+  EXPECT_TRUE(Lit(1).empty());
+  DrawLine(*g_, 0, 0, 5, 0, 2);
+  ClearPages(*g_);
+  EXPECT_TRUE(Lit(1).empty());
+}
+
 }  // namespace qk

@@ -39,7 +39,7 @@ void MachineReset(Machine& m) {
   ClearText(m.text, 0x20, kAttrWhite);
 
   uint32_t g = m.gfx.generation;
-  std::memset(m.gfx.page, 0, sizeof m.gfx.page);
+  ClearPages(m.gfx);
   m.gfx.displayPage = 0;
   m.gfx.drawPage = 0;
   m.gfx.analog16 = false;
@@ -83,6 +83,8 @@ void InputPoll(Machine& m, PollKind kind) {
   m.idlePolls = mine;
   if (m.host.poll) {
     m.host.poll(m.host.ctx, m, m.idlePolls);
+    // The host has shown the frame by now; no key is taken before this.
+    DosSettle(m);
     // A host that delivered input says so by clearing the count.
     if (m.idlePolls == 0)
       for (int& k : m.idleByKind) k = 0;
@@ -91,6 +93,7 @@ void InputPoll(Machine& m, PollKind kind) {
   // Without a host the keys already pushed are all the input there will
   // ever be: once they are used up and the program idles, the pass ends as
   // a spent event script ends it.
+  DosSettle(m);
   if (m.idlePolls >= 2) throw PassEnd{2};
 }
 

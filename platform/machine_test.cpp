@@ -317,7 +317,7 @@ TEST_F(MachineTest, ResetGivesThePowerOnState) {
   EXPECT_TRUE(m_->con.cursorShown);
   EXPECT_TRUE(m_->con.fkeyRowShown);
   EXPECT_EQ(m_->con.attr, kAttrWhite);
-  EXPECT_EQ(m_->gfx.page[0][0][5], 0);
+  EXPECT_EQ(PixelAt(m_->gfx, 0, 5, 0), 0);
   EXPECT_EQ(m_->kb.count, 0);
   EXPECT_EQ(m_->gfx.palette[7].g, 15);
   EXPECT_EQ(m_->gfx.palette[2].r, 15);

@@ -62,8 +62,9 @@ struct Painter {
 
 struct Panels : ScreenTest {
   Page Actual(int page) const {
-    const uint8_t* b = &p.m.gfx.page[page][0][0];
-    return Page(b, b + kGfxWidth * kGfxHeight);
+    Page out(static_cast<size_t>(kGfxWidth) * kGfxHeight);
+    for (int y = 0; y < kGfxHeight; ++y) UnpackRow(p.m.gfx, page, y, &out[static_cast<size_t>(y) * kGfxWidth]);
+    return out;
   }
   // The first pixel that differs, for a readable failure.
   ::testing::AssertionResult Same(const Painter& want, int page) const {
@@ -175,8 +176,8 @@ TEST_F(Panels, BottomBarWaitsForTheRetrace) {
   p.m.host.present = [](void* ctx, Machine& m) {
     auto* s = static_cast<Seen*>(ctx);
     if (s->presents++ == 0) {
-      s->bar = m.gfx.page[0][360][5];
-      s->title = m.gfx.page[0][20][5];
+      s->bar = PixelAt(m.gfx, 0, 5, 360);
+      s->title = PixelAt(m.gfx, 0, 5, 20);
     }
   };
   DrawMainPanel(p);

@@ -80,6 +80,22 @@ bool WriteFile(const char* path, const void* a, size_t alen, const void* b, size
   return ok || Fail(err, cap, path, e);
 }
 
+// The palette numbers of a page, one byte a pixel, after the header.
+bool WritePgm(const char* path, const GraphicsPlane& g, int page, const char* header, char* err, size_t cap) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Fail(err, cap, path, errno);
+  bool ok = WriteAll(fd, header, std::strlen(header));
+  constexpr int kBand = 16;
+  uint8_t rows[kBand][kGfxWidth];
+  for (int y = 0; ok && y < kGfxHeight; y += kBand) {
+    for (int r = 0; r < kBand; ++r) UnpackRow(g, page, y + r, rows[r]);
+    ok = WriteAll(fd, rows, sizeof rows);
+  }
+  int e = errno;
+  if (close(fd) != 0 && ok) { ok = false; e = errno; }
+  return ok || Fail(err, cap, path, e);
+}
+
 }  // namespace
 
 size_t SnapshotText(const Machine& m, char* out, size_t cap) {
@@ -176,8 +192,7 @@ bool WriteSnapshot(const Machine& m, const char* dir, const char* name, char* er
   static const char kPgmHeader[] = "P5\n640 400\n15\n";
   int page = m.gfx.displayPage & 1;
   if (!PathOf(path, sizeof path, dir, name, "pgm")) return Fail(err, cap, dir, ENAMETOOLONG);
-  if (!WriteFile(path, kPgmHeader, sizeof kPgmHeader - 1, m.gfx.page[page], sizeof m.gfx.page[page], err, cap))
-    return false;
+  if (!WritePgm(path, m.gfx, page, kPgmHeader, err, cap)) return false;
   if (PathOf(path, sizeof path, dir, name, "png")) WriteScreenPng(m, path);
   return true;
 }

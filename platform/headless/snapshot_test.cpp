@@ -91,9 +91,9 @@ TEST_F(SnapshotTest, StateLines) {
 TEST_F(SnapshotTest, FilesOfASnapshot) {
   Machine& m = *m_;
   m.gfx.displayPage = 1;
-  m.gfx.page[1][0][0] = 15;
-  m.gfx.page[1][399][639] = 7;
-  m.gfx.page[0][5][5] = 3;  // not the displayed page
+  SetPixel(m.gfx, 1, 0, 0, 15);
+  SetPixel(m.gfx, 1, 639, 399, 7);
+  SetPixel(m.gfx, 0, 5, 5, 3);  // not the displayed page
   m.text.attr[0] = 0x41;
   char err[512] = "";
   ASSERT_TRUE(WriteSnapshot(m, dir_.c_str(), "one", err, sizeof err)) << err;

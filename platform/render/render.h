@@ -48,7 +48,7 @@ bool ModuleFilePath(const char* file, char* out, size_t cap);
 struct ScreenView {
   const uint16_t* ch;           // kCells character words
   const uint8_t* attr;          // kCells attribute bytes
-  const uint8_t* pixels;        // kGfxHeight x kGfxWidth palette numbers
+  const uint8_t* pixels;        // kGfxHeight x kGfxRowBytes: two palette numbers a byte, the left one low
   const PaletteEntry* palette;  // 16 entries
   bool analog16;
   bool cursorShown;
@@ -58,7 +58,7 @@ struct ScreenView {
 
 ScreenView MakeScreenView(const Machine& m, bool blinkOn);
 
-inline constexpr int kRenderAbi = 2;
+inline constexpr int kRenderAbi = 3;
 
 struct RenderModuleApi {
   int abi;  // kRenderAbi

@@ -81,7 +81,10 @@ class RenderTest : public ::testing::Test {
     rgb.assign(kScreenRgbBytes, 0xAA);
   }
 
-  void FillPage(int page, uint8_t colour) { std::memset(m->gfx.page[page], colour, sizeof m->gfx.page[page]); }
+  void FillPage(int page, uint8_t colour) {
+    for (int y = 0; y < kGfxHeight; ++y)
+      for (int x = 0; x < kGfxWidth; ++x) SetPixel(m->gfx, page, x, y, colour);
+  }
   void Cell(int col, int row, uint16_t ch, uint8_t attr) {
     m->text.ch[CellIndex(col, row)] = ch;
     m->text.attr[CellIndex(col, row)] = attr;
@@ -232,8 +235,8 @@ TEST_F(RenderTest, GraphicsThroughPaletteModeAndDisplayPage) {
 
 TEST_F(RenderTest, PaletteLevelsSpreadOverFullRange) {
   m->gfx.palette[3] = {15, 1, 8};  // G, R, B
-  m->gfx.page[0][100][200] = 3;
-  m->gfx.page[0][101][200] = 0;
+  SetPixel(m->gfx, 0, 200, 100, 3);
+  SetPixel(m->gfx, 0, 200, 101, 0);
   Compose();
   EXPECT_EQ(At(200, 100), (Px{17, 255, 136}));
   EXPECT_EQ(At(200, 101), (Px{0, 0, 0}));
@@ -271,7 +274,7 @@ TEST_F(RenderTest, PngIsDeterministicAndDecodesToTheComposedScreen) {
   Cell(0, 0, 'A', 0xE5);
   Cell(10, 5, 0x2204, kAttrWhite);
   Cell(11, 5, 0x2284, 0xC1);
-  m->gfx.page[0][399][639] = 9;
+  SetPixel(m->gfx, 0, 639, 399, 9);
   const test::TempDir dir("qk_render");
   const std::string a = dir / "a.png", b = dir / "b.png";
   ASSERT_TRUE(WriteScreenPng(*m, a.c_str())) << RenderFailure();

@@ -1,9 +1,12 @@
 #include "platform/tty/tty_backend.h"
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/machine.h"
 #include "platform/tty/tty_deliver.h"
@@ -11,16 +14,18 @@
 #include "platform/tty/tty_input.h"
 #include "platform/tty/tty_parse.h"
 #include "platform/tty/tty_term.h"
+#include "platform/zero_pages.h"
 
 namespace qk {
 
 namespace {
 
 constexpr size_t kOutCap = 128 * 1024;
-constexpr int kMaxWaitMs = 50;           // an idle poll sleeps at most this long
-constexpr int kPendingWaitMs = 2;        // ... and this long while inputs wait for the program
+constexpr int kPendingWaitMs = 2;        // an idle poll's longest sleep while inputs wait for the program
 constexpr int kPresentEveryMs = 100;     // a long drawing is shown at this pace
-constexpr int kCloseDrainMs = 300;       // the longest wait for the terminal's last answers
+constexpr int kCloseDrainMs = 300;       // the longest wait for the last answers of a terminal that answers
+constexpr int kSilentDrainMs = 3;        // ... and of one that has not answered this pass
+constexpr int kFirstAnswerMs = 100;      // a terminal that answers does so this soon after the start
 
 // Alternate screen, application keypad, no autowrap (the bottom-right cell
 // must not scroll), cursor hidden, mouse with motion in SGR form.
@@ -53,10 +58,11 @@ struct TtyBackend {
   bool cursorShown;
   int cursorCol, cursorRow;
   int daPending;
+  bool answered;  // the terminal answered a request during this pass
   bool kittyAnswered, kittyPushed;
   int cellW, cellH;
   int mode1016;  // -1 unknown, else its DECRPM state
-  int64_t clockMs, lastPresentMs;
+  int64_t clockMs, lastPresentMs, openMs;
   bool closing;
 };
 
@@ -103,6 +109,7 @@ void OnReply(TtyBackend& b, const TtyEvent& e) {
       break;
     case TtyEvKind::DeviceAttributes:
       if (b.daPending > 0) --b.daPending;
+      b.answered = true;
       if (b.closing) break;
       if (b.kittyAnswered && !b.kittyPushed) {
         char push[16];
@@ -230,16 +237,21 @@ void Poll(void* ctx, Machine& m, int idlePolls) {
   if (idlePolls >= 1) Present(b, m);
   if (idlePolls >= 2) {
     int64_t now = TtyNowMs();
-    // Inputs held back for the program's next polls need polls, not sleep.
-    int wait = TtyDeliveryPending(b.delivery) ? kPendingWaitMs : kMaxWaitMs;
+    // Sleep until input, the next tick or the next deadline, nothing else
+    // (-1: no end); inputs held back for the program's next polls need
+    // polls, not sleep.
+    int wait = TtyDeliveryPending(b.delivery) ? kPendingWaitMs : -1;
     int d = TtyParserDeadline(b.parser, now);
-    if (d >= 0 && d < wait) wait = d;
+    auto sooner = [&wait](int64_t ms) {
+      if (ms < 0) ms = 0;
+      if (ms > INT_MAX) ms = INT_MAX;
+      if (wait < 0 || ms < wait) wait = static_cast<int>(ms);
+    };
+    if (d >= 0) sooner(d);
     d = TtyInputDeadline(b.input, now);
-    if (d >= 0 && d < wait) wait = d;
-    if (m.timer.armed && !(m.timer.picMask & 1)) {
-      int64_t due = m.timer.armedAtMs + int64_t{m.timer.units} * 10 - m.timer.nowMs;
-      if (due < wait) wait = due < 0 ? 0 : static_cast<int>(due);
-    }
+    if (d >= 0) sooner(d);
+    if (m.timer.armed && !(m.timer.picMask & 1))
+      sooner(m.timer.armedAtMs + int64_t{m.timer.units} * 10 - m.timer.nowMs);
     if (!TtyTermWait(b.term, wait)) {
       // The terminal is gone: end as a hang-up ends a terminal program.
       raise(SIGHUP);
@@ -292,10 +304,22 @@ void WriteFinalText(TtyBackend& b, Machine& m, OutBuf& o) {
   OutStr(o, "H");
 }
 
+void FreeBackend(TtyBackend* b) {
+  b->~TtyBackend();
+  FreeZeroPages(b, sizeof(TtyBackend));
+}
+
 }  // namespace
 
 int TtyBackendOpen(Machine& m) {
-  auto* b = new TtyBackend();
+  // Fresh zero pages, like the program object: the output buffer and the
+  // screen copies are touched only as far as they are used.
+  void* mem = MapZeroPages(sizeof(TtyBackend));
+  if (mem == nullptr) {
+    std::fputs("qk_exe: out of memory\n", stderr);
+    return 2;
+  }
+  auto* b = new (mem) TtyBackend;
   b->ob = OutBuf{b->out, kOutCap, 0, false, FlushOut, b};
   b->depth = ColourDepthFromEnv(std::getenv("COLORTERM"), std::getenv("TERM"));
   TtyParserReset(b->parser);
@@ -307,7 +331,7 @@ int TtyBackendOpen(Machine& m) {
   char err[128];
   if (!TtyTermOpen(b->term, b->leave, b->leaveLen, err, sizeof err)) {
     std::fprintf(stderr, "%s\n", err);
-    delete b;
+    FreeBackend(b);
     return 2;
   }
   b->cols = 80;
@@ -318,6 +342,7 @@ int TtyBackendOpen(Machine& m) {
   b->daPending = 1;
   b->clockMs = TtyNowMs();
   b->lastPresentMs = b->clockMs;
+  b->openMs = b->clockMs;
   m.host.ctx = b;
   m.host.poll = Poll;
   m.host.present = PresentHook;
@@ -337,20 +362,25 @@ void TtyBackendClose(Machine& m) {
   OutStr(o, "\x1b[H\x1b[2J");
   WriteFinalText(b, m, o);
   // One more device-attributes request: once it is answered, nothing the
-  // terminal says can reach whatever reads the terminal next.
+  // terminal says can reach whatever reads the terminal next. A terminal
+  // that has not answered the start-up request in its time gets only a
+  // moment: it may never answer, and the next pass takes late answers in
+  // its stride.
   OutStr(o, "\x1b[c");
   TtyTermWrite(b.term, o.data, o.len);
   ++b.daPending;
-  int64_t until = TtyNowMs() + kCloseDrainMs;
+  int64_t now = TtyNowMs();
+  int64_t until = now + kCloseDrainMs;
+  if (!b.answered) until = std::min(until, std::max(now + kSilentDrainMs, b.openMs + kFirstAnswerMs));
   while (b.daPending > 0) {
-    int64_t now = TtyNowMs();
-    if (now >= until) break;
-    if (!TtyTermWait(b.term, static_cast<int>(until - now))) break;
+    int64_t t = TtyNowMs();
+    if (t >= until) break;
+    if (!TtyTermWait(b.term, static_cast<int>(until - t))) break;
     ReadInput(b, nullptr);
   }
   TtyTermClose(b.term);
   m.host = HostOps{};
-  delete &b;
+  FreeBackend(&b);
 }
 
 }  // namespace qk

@@ -49,16 +49,32 @@ void ComposeFrame(const Machine& m, ColourDepth depth, TtyFrame& out) {
   }
   for (int i = 0; i < 8; ++i)  // digital text colours: bit 2 green, bit 1 red, bit 0 blue
     dig[i] = EncodeColour(depth, (i & 2) ? 255 : 0, (i & 4) ? 255 : 0, (i & 1) ? 255 : 0);
-  const auto& page = g.page[g.displayPage & 1];
+  bool same = out.sourcesValid && out.depth == depth && out.analog16 == g.analog16 &&
+              std::memcmp(out.palette, g.palette, sizeof out.palette) == 0;
+  out.sourcesValid = true;
+  out.depth = depth;
+  out.analog16 = g.analog16;
+  std::memcpy(out.palette, g.palette, sizeof out.palette);
   for (int r = 0; r < kRows; ++r) {
+    // The panel's colour is the one at the cell's centre, clear of the
+    // one-pixel bevels along its edges.
+    const int at = r * kCols;
+    uint8_t under[kCols];
+    for (int c = 0; c < kCols; ++c) {
+      int gi = PixelAt(g, g.displayPage, 8 * c + 4, 16 * r + 8);
+      under[c] = static_cast<uint8_t>(g.analog16 ? gi : gi & 7);
+    }
+    if (same && std::memcmp(out.under + at, under, kCols) == 0 &&
+        std::memcmp(out.ch + at, t.ch + at, kCols * sizeof t.ch[0]) == 0 &&
+        std::memcmp(out.attr + at, t.attr + at, kCols) == 0)
+      continue;
+    std::memcpy(out.under + at, under, kCols);
+    std::memcpy(out.ch + at, t.ch + at, kCols * sizeof t.ch[0]);
+    std::memcpy(out.attr + at, t.attr + at, kCols);
     for (int c = 0; c < kCols; ++c) {
       int i = r * kCols + c;
       uint8_t attr = t.attr[i];
-      // The panel's colour is the one at the cell's centre, clear of the
-      // one-pixel bevels along its edges.
-      int gi = page[16 * r + 8][8 * c + 4] & 15;
-      if (!g.analog16) gi &= 7;
-      uint32_t gcol = pal[gi];
+      uint32_t gcol = pal[under[c]];
       uint32_t tcol = dig[(attr >> 5) & 7];
       if (!(attr & kAttrShown)) {
         out.cell[i] = Blank(gcol);

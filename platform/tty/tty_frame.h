@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/graphics.h"
 #include "platform/text_plane.h"
 #include "platform/tty/tty_colour.h"
 
@@ -31,6 +32,15 @@ struct TtyFrame {
   TermCell cell[kCells];
   bool cursorShown;
   int cursorCol, cursorRow;
+  // What the cells were composed from: a row whose sources are unchanged
+  // is not composed again (a tick changes a few cells of one row).
+  bool sourcesValid;
+  ColourDepth depth;
+  bool analog16;
+  PaletteEntry palette[16];
+  uint16_t ch[kCells];
+  uint8_t attr[kCells];
+  uint8_t under[kCells];  // the graphics colour number under each cell
 };
 
 // The frame the model shows now, with colours for the given depth.

@@ -293,7 +293,7 @@ TEST_F(WindowHostTest, FramesAreSentOnlyWhenTheScreenChanged) {
   PutCell(m->text, 0, 0, 'A');
   WaitRetrace(*m);
   EXPECT_EQ(fake->presents, 2);
-  m->gfx.page[0][0][0] = 7;
+  SetPixel(m->gfx, 0, 0, 0, 7);
   ++m->gfx.generation;
   IdlePoll();
   EXPECT_EQ(fake->presents, 3);

@@ -46,7 +46,7 @@ class ExecTest : public ::testing::Test {
     std::filesystem::create_directory(root + "/TMP");
     p = std::make_unique<Program>();
     ProgramReset(*p);
-    std::strncpy(p->m.dos.drive[0], root.c_str(), kHostPath - 1);
+    DosSetDriveRoot(p->m.dos, 0, root.c_str());
     p->m.dos.defaultDrive = 'A';
     UseBatchDir("A:\\TMP\\");
     SetPath(p->paths.libPath, &p->paths.libPathLen, "A:\\MENU.LB");

@@ -115,7 +115,7 @@ struct ScreenTest : ::testing::Test {
     return std::string(reinterpret_cast<const char*>(&p.m.text.attr[CellIndex(0, row)]), kCols);
   }
 
-  uint8_t Px(int x, int y, int page = 0) const { return p.m.gfx.page[page][y][x]; }
+  uint8_t Px(int x, int y, int page = 0) const { return PixelAt(p.m.gfx, page, x, y); }
 
   // True when every pixel of the rectangle has colour c.
   bool AllPx(int x1, int y1, int x2, int y2, uint8_t c, int page = 0) const {

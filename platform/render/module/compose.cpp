@@ -35,9 +35,13 @@ void DrawGraphics(const ScreenView& v, uint8_t* rgb) {
     std::memcpy(&lut[i], bytes, 4);
   }
   const uint8_t* src = v.pixels;
-  const uint8_t* last = src + kGfxWidth * kGfxHeight - 1;
-  for (; src != last; ++src, rgb += 3) std::memcpy(rgb, &lut[*src & 15], 4);
-  std::memcpy(rgb, &lut[*src & 15], 3);
+  const uint8_t* last = src + kGfxRowBytes * kGfxHeight - 1;
+  for (; src != last; ++src, rgb += 6) {
+    std::memcpy(rgb, &lut[*src & 15], 4);
+    std::memcpy(rgb + 3, &lut[*src >> 4], 4);
+  }
+  std::memcpy(rgb, &lut[*src & 15], 4);
+  std::memcpy(rgb + 3, &lut[*src >> 4], 3);
 }
 
 // The 16 rows of dots a cell shows, bit 7 leftmost: the glyph or its half.
