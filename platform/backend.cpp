@@ -45,14 +45,9 @@ int BackendOpen(Machine& m) {
 }
 
 void BackendClose(Machine& m) {
-  // The environment and the standard streams are the ones BackendOpen saw.
-  Display d;
-  if (!Current(&d)) return;
-  switch (d) {
-    case Display::Headless: HeadlessBackendClose(m); break;
-    case Display::Tty: TtyBackendClose(m); break;
-    case Display::Window: WindowBackendClose(m); break;
-  }
+  // The backend that opened says how it closes: nothing is guessed again
+  // from an environment the pass may have changed.
+  if (m.host.close != nullptr) m.host.close(m);
 }
 
 }  // namespace qk

@@ -8,11 +8,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+
+#include "platform/machine.h"
 #include "tests/support/temp_dir.h"
 
 namespace qk {
 namespace {
+
+TEST(Backend, ClosesTheBackendThatOpenedWhateverQkdisplaySaysLater) {
+  auto m = std::make_unique<Machine>();
+  MachineReset(*m);
+  setenv("QKDISPLAY", "headless", 1);
+  unsetenv("QKINPUT");
+  ASSERT_EQ(BackendOpen(*m), 0);
+  ASSERT_NE(m->host.poll, nullptr);
+  setenv("QKDISPLAY", "tty", 1);  // the pass may change its environment
+  BackendClose(*m);
+  EXPECT_EQ(m->host.poll, nullptr);
+  EXPECT_EQ(m->host.close, nullptr);
+  BackendClose(*m);  // closing twice does nothing
+  unsetenv("QKDISPLAY");
+}
 
 TEST(Backend, ChoiceOfDisplay) {
   struct {

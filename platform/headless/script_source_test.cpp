@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
 #include "tests/support/temp_dir.h"
 
 namespace qk {

@@ -346,6 +346,7 @@ int TtyBackendOpen(Machine& m) {
   m.host.ctx = b;
   m.host.poll = Poll;
   m.host.present = PresentHook;
+  m.host.close = TtyBackendClose;
   m.mouse.present = true;  // the terminal's mouse: a two-button driver
   m.mouse.buttonsCount = 2;
   return 0;

@@ -350,6 +350,7 @@ int WindowBackendOpen(Machine& m) {
     return Refuse(failure != nullptr ? failure : "the window did not open");
   }
   WindowHostStart(*h, m, api, MonotonicMs);
+  m.host.close = WindowBackendClose;
   m.mouse.present = true;
   m.mouse.buttonsCount = 2;
   return 0;

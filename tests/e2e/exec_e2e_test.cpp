@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
 #include "tests/support/temp_dir.h"
 
 namespace {

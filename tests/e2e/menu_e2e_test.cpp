@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
 #include "tests/support/temp_dir.h"
 
 namespace {

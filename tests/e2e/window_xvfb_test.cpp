@@ -26,6 +26,7 @@
 
 // Last: its macros (None, Bool, Status) would reach into the headers above.
 #include <X11/Xlib.h>
+
 #include "tests/support/temp_dir.h"
 
 namespace {
