@@ -9,7 +9,7 @@
 #include <new>
 
 #include "platform/machine.h"
-#include "platform/tty/tty_deliver.h"
+#include "platform/deliver.h"
 #include "platform/tty/tty_frame.h"
 #include "platform/tty/tty_input.h"
 #include "platform/tty/tty_parse.h"
@@ -43,7 +43,7 @@ struct TtyBackend {
   TtyTerm term;
   TtyParser parser;
   TtyInput input;
-  TtyDelivery delivery;
+  KeyDelivery delivery;
   TtyScreen screen;
   TtyFrame frame;
   ColourDepth depth;
@@ -139,7 +139,7 @@ void Feed(TtyBackend& b, Machine* m, const TtyEvent& e, int64_t now) {
   if (!m) return;
   ModelInputs in{};
   TtyInputEvent(b.input, e, now, in);
-  TtyDeliveryAdd(b.delivery, in);
+  DeliveryAdd(b.delivery, in);
 }
 
 // Reads and handles everything the terminal sent; m null while closing.
@@ -161,7 +161,7 @@ void ReadInput(TtyBackend& b, Machine* m) {
   if (m) {
     ModelInputs in{};
     TtyInputTick(b.input, now, in);
-    TtyDeliveryAdd(b.delivery, in);
+    DeliveryAdd(b.delivery, in);
   }
 }
 
@@ -240,7 +240,7 @@ void Poll(void* ctx, Machine& m, int idlePolls) {
     // Sleep until input, the next tick or the next deadline, nothing else
     // (-1: no end); inputs held back for the program's next polls need
     // polls, not sleep.
-    int wait = TtyDeliveryPending(b.delivery) ? kPendingWaitMs : -1;
+    int wait = DeliveryPending(b.delivery) ? kPendingWaitMs : -1;
     int d = TtyParserDeadline(b.parser, now);
     auto sooner = [&wait](int64_t ms) {
       if (ms < 0) ms = 0;
@@ -261,7 +261,7 @@ void Poll(void* ctx, Machine& m, int idlePolls) {
     DeliverTime(b, m);
   }
   // Once per poll: the delivery counts the program's polls.
-  TtyDeliveryRun(b.delivery, m, TtyNowMs());
+  DeliveryRun(b.delivery, m, TtyNowMs());
 }
 
 void PresentHook(void* ctx, Machine& m) {
@@ -324,7 +324,7 @@ int TtyBackendOpen(Machine& m) {
   b->depth = ColourDepthFromEnv(std::getenv("COLORTERM"), std::getenv("TERM"));
   TtyParserReset(b->parser);
   TtyInputInit(b->input, PcLayoutFromName(std::getenv("QKKEYBOARD")));
-  TtyDeliveryInit(b->delivery);
+  DeliveryInit(b->delivery);
   TtyScreenInvalidate(b->screen);
   b->mode1016 = -1;
   BuildLeave(*b);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/deliver.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/pc_keys.h"
@@ -25,9 +26,6 @@ namespace {
 
 constexpr int kBlinkPhaseMs = 500;
 constexpr int kMaxIdleWaitMs = 50;
-// How long a SHIFT change waits for the program to take the keys typed
-// before it.
-constexpr int kShiftHoldMs = 250;
 
 int64_t MonotonicMs() {
   timespec ts;
@@ -196,12 +194,7 @@ void WindowPoll(void* ctx, Machine& m, int idlePolls) {
   // in; a program that takes no keys holds it back only briefly.
   while (h.eventsCount > 0) {
     const WindowEvent& e = h.events[h.eventsAt];
-    if (e.kind == WindowEvent::Shift && m.kb.count > 0) {
-      const int64_t now = h.clockMs();
-      if (h.shiftHeldSinceMs < 0) h.shiftHeldSinceMs = now;
-      if (now - h.shiftHeldSinceMs < kShiftHoldMs) break;
-    }
-    h.shiftHeldSinceMs = -1;
+    if (e.kind == WindowEvent::Shift && !ShiftChangeMayGo(m, h.clockMs(), h.shiftHeldSinceMs)) break;
     ++h.eventsAt;
     --h.eventsCount;
     const int buttons = m.mouse.buttons;

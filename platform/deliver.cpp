@@ -1,4 +1,4 @@
-#include "platform/tty/tty_deliver.h"
+#include "platform/deliver.h"
 
 #include "platform/machine.h"
 
@@ -6,18 +6,18 @@ namespace qk {
 
 namespace {
 
-constexpr int kCap = static_cast<int>(sizeof(TtyDelivery::item) / sizeof(ModelInput));
+constexpr int kCap = static_cast<int>(sizeof(KeyDelivery::item) / sizeof(ModelInput));
 
 }  // namespace
 
-void TtyDeliveryInit(TtyDelivery& d) {
+void DeliveryInit(KeyDelivery& d) {
   d.head = 0;
   d.count = 0;
   d.pollsSinceShift = kPollsAfterShift;
   d.blockedSinceMs = -1;
 }
 
-void TtyDeliveryAdd(TtyDelivery& d, const ModelInputs& in) {
+void DeliveryAdd(KeyDelivery& d, const ModelInputs& in) {
   for (int i = 0; i < in.n; ++i) {
     if (d.count >= kCap) return;
     d.item[(d.head + d.count) % kCap] = in.item[i];
@@ -25,7 +25,16 @@ void TtyDeliveryAdd(TtyDelivery& d, const ModelInputs& in) {
   }
 }
 
-void TtyDeliveryRun(TtyDelivery& d, Machine& m, int64_t nowMs) {
+bool ShiftChangeMayGo(const Machine& m, int64_t nowMs, int64_t& blockedSinceMs) {
+  if (m.kb.count > 0) {
+    if (blockedSinceMs < 0) blockedSinceMs = nowMs;
+    if (nowMs - blockedSinceMs < kShiftWaitMs) return false;
+  }
+  blockedSinceMs = -1;
+  return true;
+}
+
+void DeliveryRun(KeyDelivery& d, Machine& m, int64_t nowMs) {
   if (d.pollsSinceShift < kPollsAfterShift) ++d.pollsSinceShift;
   while (d.count > 0) {
     const ModelInput& x = d.item[d.head];
@@ -33,11 +42,7 @@ void TtyDeliveryRun(TtyDelivery& d, Machine& m, int64_t nowMs) {
       if (d.pollsSinceShift < kPollsAfterShift) return;
       KbPush(m, x.ev);
     } else if (x.kind == ModelInput::Shift) {
-      if (m.kb.count > 0) {
-        if (d.blockedSinceMs < 0) d.blockedSinceMs = nowMs;
-        if (nowMs - d.blockedSinceMs < kShiftWaitMs) return;
-      }
-      d.blockedSinceMs = -1;
+      if (!ShiftChangeMayGo(m, nowMs, d.blockedSinceMs)) return;
       KbSetShift(m, x.down);
       d.pollsSinceShift = 0;
     } else {

@@ -1,4 +1,4 @@
-#include "platform/tty/tty_deliver.h"
+#include "platform/deliver.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,10 @@ class DeliveryTest : public ::testing::Test {
   void SetUp() override {
     m_ = std::make_unique<Machine>();
     MachineReset(*m_);
-    TtyDeliveryInit(d_);
+    DeliveryInit(d_);
   }
 
-  void Poll() { TtyDeliveryRun(d_, *m_, now_); }
+  void Poll() { DeliveryRun(d_, *m_, now_); }
 
   std::string Take(const char* table) {
     KeyEvent e = m_->kb.buffer[m_->kb.head];
@@ -57,13 +57,13 @@ class DeliveryTest : public ::testing::Test {
   void Add(std::initializer_list<ModelInput> items) {
     ModelInputs in{};
     for (const ModelInput& x : items) in.item[in.n++] = x;
-    TtyDeliveryAdd(d_, in);
+    DeliveryAdd(d_, in);
   }
   static ModelInput Shift(bool down) { return ModelInput{ModelInput::Shift, KeyEvent{0, 0}, down, 0, 0, 0}; }
   static ModelInput Key(uint8_t scan) { return ModelInput{ModelInput::Key, KeyEvent{scan, 0}, false, 0, 0, 0}; }
 
   std::unique_ptr<Machine> m_;
-  TtyDelivery d_;
+  KeyDelivery d_;
   int64_t now_ = 0;
 };
 
@@ -89,7 +89,7 @@ TEST_F(DeliveryTest, AShiftChangeWaitsForTheKeyBeforeItButNotForever) {
   now_ += 1;
   Poll();
   EXPECT_TRUE(m_->kb.shift);
-  EXPECT_FALSE(TtyDeliveryPending(d_));
+  EXPECT_FALSE(DeliveryPending(d_));
 }
 
 }  // namespace
