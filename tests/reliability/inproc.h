@@ -26,6 +26,7 @@
 #include "platform/machine.h"
 #include "platform/sjis.h"
 #include "platform/text_plane.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace qk::rel {
@@ -94,25 +95,7 @@ struct TempTree {
   std::string root = dir.path();
 };
 
-// The 25 rows of the text plane as Shift-JIS, one "\n" after each.
-inline std::string ScreenText(const TextPlane& t) {
-  std::string s;
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kCols; ++c) {
-      CellChar cc = DecodeCell(t.ch[CellIndex(c, r)]);
-      if (cc.twoByte) {
-        if (cc.rightHalf) continue;
-        s += static_cast<char>(cc.sjis >> 8);
-        s += static_cast<char>(cc.sjis & 0xFF);
-      } else {
-        uint8_t b = static_cast<uint8_t>(cc.sjis & 0xFF);
-        s += static_cast<char>(b == 0 ? ' ' : b);
-      }
-    }
-    s += '\n';
-  }
-  return s;
-}
+using test::ScreenText;
 
 inline bool Holds(const std::string& screen, Message m) {
   return screen.find(std::string(reinterpret_cast<const char*>(m.text), static_cast<size_t>(m.len))) !=

@@ -18,6 +18,7 @@
 #include "platform/machine.h"
 #include "platform/sjis.h"
 #include "platform/text_plane.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace qk::test {
@@ -76,23 +77,7 @@ class ExecTest : public ::testing::Test {
   }
 
   // One text row as Shift-JIS bytes, trailing blanks dropped.
-  std::string Row(int row) {
-    std::string out;
-    for (int col = 0; col < kCols; ++col) {
-      CellChar c = DecodeCell(p->m.text.ch[CellIndex(col, row)]);
-      if (c.twoByte) {
-        if (!c.rightHalf) {
-          out += static_cast<char>(c.sjis >> 8);
-          out += static_cast<char>(c.sjis & 0xFF);
-        }
-      } else {
-        uint8_t b = static_cast<uint8_t>(c.sjis);
-        out += static_cast<char>(b == 0 ? ' ' : b);
-      }
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-  }
+  std::string Row(int row) { return RowText(p->m.text, row); }
 
   void PushKey(uint8_t scan, uint8_t ch) { KbPush(p->m, KeyEvent{scan, ch}); }
   void Type(const std::string& text) {

@@ -12,6 +12,7 @@
 #include "library/loader.h"
 #include "platform/sjis.h"
 #include "platform/text_plane.h"
+#include "tests/support/screen_text.h"
 
 namespace qk::test {
 
@@ -32,22 +33,7 @@ inline Watch& TheWatch() {
 }
 
 // The text plane as Shift-JIS, one line per row.
-inline std::string ScreenText(const Machine& m) {
-  std::string s;
-  for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kCols; ++col) {
-      const CellChar c = DecodeCell(m.text.ch[CellIndex(col, row)]);
-      if (!c.twoByte) {
-        s += static_cast<char>(c.sjis ? c.sjis : ' ');
-      } else if (!c.rightHalf) {
-        s += static_cast<char>(c.sjis >> 8);
-        s += static_cast<char>(c.sjis & 0xFF);
-      }
-    }
-    s += '\n';
-  }
-  return s;
-}
+inline std::string ScreenText(const Machine& m) { return ScreenText(m.text); }
 
 // A host that answers every key wait with RETURN, keeps the screen of the
 // first wait, and gives up after a few.

@@ -12,6 +12,7 @@
 
 #include "app/pass.h"
 #include "platform/sjis.h"
+#include "tests/support/screen_text.h"
 
 namespace qk::test {
 
@@ -96,20 +97,7 @@ struct ScreenTest : ::testing::Test {
 
   // The characters of n cells as Shift-JIS bytes: a two-byte character once
   // for its two cells, code 0 as a NUL byte.
-  std::string Text(int row, int col = 0, int n = kCols) const {
-    std::string out;
-    for (int c = col; c < col + n; ++c) {
-      CellChar cc = DecodeCell(p.m.text.ch[CellIndex(c, row)]);
-      if (!cc.twoByte) out += static_cast<char>(cc.sjis & 0xFF);
-      else if (!cc.rightHalf) {
-        out += static_cast<char>(cc.sjis >> 8);
-        out += static_cast<char>(cc.sjis & 0xFF);
-      } else if (c == col) {
-        out += '?';  // a right half without its left half
-      }
-    }
-    return out;
-  }
+  std::string Text(int row, int col = 0, int n = kCols) const { return CellsText(p.m.text, row, col, n); }
 
   std::string Attrs(int row) const {
     return std::string(reinterpret_cast<const char*>(&p.m.text.attr[CellIndex(0, row)]), kCols);
