@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/clock.h"
+#include "app/error_line.h"
 #include "app/main_loop.h"
 #include "app/mouse.h"
 #include "app/pass.h"
@@ -52,6 +53,8 @@ void StartUp(Program& p) {
 
 namespace {
 
+constexpr uint8_t kEscChar = 0x1B;
+
 // Steps 2 and 3 of the error exit: the message on a cleared screen, then the
 // prompt and one key.
 void ShowMessage(Program& p, Message msg) {
@@ -60,13 +63,19 @@ void ShowMessage(Program& p, Message msg) {
   ConsoleText(p, kConsoleCrLf);
 }
 
-void PromptAndWait(Program& p) {
+uint8_t PromptAndWait(Program& p) {
   if (p.ptr.mouseInUse) MouseHide(p.m);
   ClearBothPages(p);
   ConsoleText(p, kConsoleCrLf);
   ConsoleText(p, kPressAnyKey);
   ConsoleText(p, "  ");
-  DosReadKeyNoEcho(p.m);
+  return DosReadKeyNoEcho(p.m);
+}
+
+void NoteError(Program& p, Message msg) {
+  p.life.errorText = msg.text;
+  p.life.errorLen = msg.len;
+  ErrorSubject(p, msg, p.life.errorPath, sizeof p.life.errorPath);
 }
 
 [[noreturn]] void CommonEnd(Program& p) {
@@ -82,7 +91,13 @@ void PromptAndWait(Program& p) {
     StopClock(p);
     ConsoleText(p, kClearScreen);
     ShowMessage(p, Msg(kMsgRunBatchNotCreated));
-    PromptAndWait(p);
+    // ESC gives up: the pass ends without a run batch, with a code of its
+    // own, and the batch processor stops the loop. Any other key retries.
+    if (PromptAndWait(p) == kEscChar) {
+      NoteError(p, Msg(kMsgRunBatchNotCreated));
+      p.life.exitCode = kExitGaveUp;
+      break;
+    }
   }
   RestoreConsole(p);
   Shutdown(p);
@@ -97,6 +112,7 @@ void QuitMenu(Program& p) {
 }
 
 void ErrorExit(Program& p, Message msg) {
+  NoteError(p, msg);
   ConsoleText(p, kCursorOn);
   StopClock(p);
   ConsoleText(p, kClearScreen);

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 
 #include "platform/dos.h"
 
@@ -13,6 +14,9 @@ namespace qk {
 
 // Characters of a batch line before its CR, as DOS takes them.
 inline constexpr int kBatchLineMax = 127;
+// The launcher's line 4: "%QKTMP%QK$ " and the 127 bytes that the
+// parameter prompt takes.
+inline constexpr int kLauncherLineMax = 11 + 127;
 // A line after expansion (variables may be long, PATH for one).
 inline constexpr int kBatchExpanded = 8192;
 // Nested CALLs; a transfer without CALL replaces its frame and never counts.
@@ -27,6 +31,7 @@ struct BatchFrame {
   long offset;                  // where the next line begins
   char args[kBatchExpanded];    // %0..%9, each NUL-terminated, one after another
   int argStart[kBatchArgs];     // -1: the argument is absent
+  bool launcher;                // the batch folder's QK.BAT
 };
 
 // A batch line after expansion: its bytes, and for each byte whether it came
@@ -47,11 +52,14 @@ struct BatchState {
   // programs expect; inherited host variables are left as the host has them.
   char sjisNames[kSjisNames][kSjisName];
   int lastStatus;         // exit status of the last command
-  bool interrupted;       // Ctrl+C ended the batch
+  bool lastPassError;     // the last pass of the menu ended with an error
+  bool stopped;           // qk stopped the loop (and said why)
+  int lockFd;             // the user's batch folder, locked; -1: none
+  char privateFolder[kHostPath];  // this loop's own batch folder; "": none
 };
 
 // --- set-up (setup.cpp) ---
-// Drive A, QKTMP and QKLIB as an AUTOEXEC.BAT would set them, for an account
+// Drive A and QKLIB as an AUTOEXEC.BAT would set them, for an account
 // with nothing configured; writes the starter library once. Existing files
 // and variables are kept. False (with a message) when the folder cannot be
 // made.
@@ -73,6 +81,39 @@ int RunLauncher(BatchState& st, int argc, const char* const* argv);
 
 // Runs batch lines until no batch file is left.
 void RunBatch(BatchState& st);
+// Runs one pass of the menu program. A pass that did not end as the program
+// ends (not started, killed, an exit code other than 0 and 1) stops the
+// loop with one line on stderr: the run batch on disk is an earlier pass's.
+void RunMenu(BatchState& st, char* const argv[]);
+// Ctrl+C ended the running command: the rest of the run batch is skipped
+// and the launcher runs again, as the run batch's last line would have it.
+void AbandonRunBatch(BatchState& st);
+// Ends every batch level with one message.
+void StopLoop(BatchState& st, const char* text, const char* what);
+// 128 + N after signal N, 1 when qk stopped the loop or the last pass ended
+// with an error, else 0.
+int LoopExitCode(const BatchState& st);
+
+// --- the batch folder (loop_folder.cpp) ---
+// With QKTMP unset: a private folder for this loop on a free drive letter,
+// QKTMP set to that drive's root. With QKTMP set: a lock on that folder, so
+// a second loop refuses to start. False after a one-line message.
+bool PrepareBatchFolder(BatchState& st);
+// The lock released, the private folder removed.
+void ReleaseBatchFolder(BatchState& st);
+// The highest drive letter without a folder, 0 when none is free.
+char FreeDrive(const BatchState& st);
+// QKDRIVE_x set to `folder` for this loop and every program it starts.
+bool MapDrive(BatchState& st, char letter, const char* folder);
+
+// --- the library argument (host_arg.cpp) ---
+// Whether qk's argument is a host path rather than a selector letter or a
+// DOS path ("X:...").
+bool IsHostPathArgument(const char* arg);
+// The DOS path (UTF-8) of the library at host path `arg`, mapping its folder
+// onto a drive letter when no mapped drive holds it. 0, or an exit code
+// after a one-line message.
+int HostLibraryArgument(BatchState& st, const char* arg, char* out, size_t cap);
 
 // Reads the line that starts at `offset` of the file: its bytes before CR,
 // LF or the end mark (at most cap), the full length in `len` (it may exceed
@@ -91,9 +132,14 @@ bool ExpandLine(const BatchState& st, const BatchFrame* frame, const uint8_t* in
 void ExecuteLine(BatchState& st, BatchLine& line, bool call);
 
 // --- paths and words (words.cpp) ---
-// A drive-qualified DOS path ("A:\..."): its host path. False when the drive
-// is unmapped. Case is matched as DOS does where the path exists.
+// The host path of a DOS path in any form (drive, root-relative,
+// drive-relative, current folder), through the machine model's resolver:
+// the menu program finds the same file. Components from the first missing
+// one on keep their spelling. False when the drive is unmapped.
 bool HostPathOfDos(const BatchState& st, const char* dos, char* out, size_t cap);
+// The launcher QK.BAT in the batch folder, found as the menu program finds
+// it. False when QKTMP's drive is unmapped or a folder on the way is missing.
+bool LauncherPath(const BatchState& st, char* out, size_t cap);
 // Whether `s` begins with a drive letter, ":" and "\".
 bool IsDrivePath(const uint8_t* s, size_t n);
 // The batch file a command word names: NAME or NAME.BAT in the current
@@ -108,19 +154,40 @@ bool ShellForm(const BatchState& st, const BatchLine& line, size_t from, char* o
                bool* badDrive);
 // Text for the terminal: Shift-JIS parts converted to UTF-8.
 size_t TerminalText(const BatchLine& line, size_t from, size_t to, char* out, size_t cap);
-// A folder entry matching `name` without regard to case; false when none.
+// dir/entry for the entry `name` means without regard to case, by the
+// machine model's own lookup; false when none.
 bool FindNoCase(const char* dir, const char* name, char* out, size_t cap);
 
 // --- child processes (spawn.cpp) ---
-// Runs a program and waits for it; the child takes Ctrl+C (SIGINT) with the
-// default action while this process ignores it. Returns the exit status,
-// 128 + signal when it was killed, -1 when it could not be started.
-int SpawnWait(const char* path, char* const argv[]);
-// Ctrl+C while no child runs ends the batch, as answering "Y" to DOS's
-// "Terminate batch job" did; a batch that only transfers to itself can then
-// still be stopped.
-void InstallBreakHandler();
-bool TakeBreak();  // whether a Ctrl+C came since the last call; clears it
+// How a child ended.
+struct ChildEnd {
+  int status;      // exit code; 128 + signal when killed; -1: not started
+  int signal;      // the signal that ended it, 0 when it exited
+  int startErrno;  // why it could not be started
+  bool errorEnd;   // the menu program reported an error end
+};
+// Runs a program in a process group of its own and waits for it. The group
+// holds the terminal while it runs; ending signals sent to qk are passed on
+// to it; after a death by signal the terminal is restored. `menu`: the
+// program is QK_EXE (its error end is reported, and it is known to use the
+// alternate screen).
+ChildEnd SpawnWait(const char* path, char* const argv[], bool menu);
+// SIGTERM, SIGHUP and SIGINT end the loop: they are passed to the running
+// child, and PendingSignal tells the loop which one came.
+void InstallSignalHandlers();
+int PendingSignal();  // 0: none
+
+// --- the terminal (terminal.cpp) ---
+// Saves the modes of qk's terminal, once at start.
+void SaveTerminal();
+// Puts back the saved modes, leaves the alternate screen, mouse reporting
+// off, cursor shown.
+void RestoreTerminal(bool menu);
+// The terminal when qk is its foreground job (and may hand it to a child),
+// else -1.
+int JobTerminal();
+void GiveTerminal(int fd, pid_t group);
+void TakeTerminal(int fd);
 
 // The version of this build.
 const char* BatchVersion();

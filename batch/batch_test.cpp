@@ -258,20 +258,30 @@ TEST_F(Batch, CallNestingIsBounded) {
   EXPECT_NE(r.err.find("Too many nested CALLs"), std::string::npos) << r.err;
 }
 
-TEST_F(Batch, CtrlCStopsTheCommandNotTheBatch) {
-  Bat("QK.BAT", "@ECHO OFF\ntouch started && sleep 30\nECHO after sleep\n");
+// A command that Ctrl+C ends abandons the rest of its batch: the launcher
+// runs again from its first line, as the run batch's last line would have it.
+TEST_F(Batch, CtrlCEndsTheCommandAndTheRestOfItsBatch) {
+  Bat("QK.BAT", "@ECHO OFF\nECHO launcher\n[ -e started ] || { touch started; sleep 30; }\nECHO after sleep\n");
   pid_t pid = Start({});
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!Exists(drive + "/started") && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(Exists(drive + "/started"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  kill(-pid, SIGINT);  // what the terminal does on Ctrl+C: the whole group
+  // What the terminal does on Ctrl+C: the foreground group, which is the
+  // command's own, not qk's.
+  pid_t sleeper = 0;
+  while (std::chrono::steady_clock::now() < end && sleeper == 0) {
+    sleeper = Descendant(pid, "sleep");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GT(sleeper, 0);
+  ASSERT_NE(getpgid(sleeper), pid) << "the command runs in a group of its own";
+  kill(-getpgid(sleeper), SIGINT);
   auto t0 = std::chrono::steady_clock::now();
   QkRun r = Wait(pid);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "after sleep\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "launcher\nlauncher\nafter sleep\n");
 }
 
 TEST_F(Batch, CtrlCEndsABatchThatRunsNoCommand) {
@@ -297,11 +307,11 @@ TEST_F(Batch, OptionsAndBadArguments) {
   env["QKTMP"] = "A:\\MISSING\\";
   QkRun missing = Qk();
   EXPECT_NE(missing.status, 0);
-  EXPECT_NE(missing.err.find("batch directory does not exist"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("the batch folder does not exist"), std::string::npos) << missing.err;
   env["QKTMP"] = "Q:\\";
   QkRun unmapped = Qk();
   EXPECT_NE(unmapped.status, 0);
-  EXPECT_NE(unmapped.err.find("Invalid drive specification"), std::string::npos) << unmapped.err;
+  EXPECT_NE(unmapped.err.find("the batch folder's drive is not mapped"), std::string::npos) << unmapped.err;
 }
 
 }  // namespace

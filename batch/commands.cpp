@@ -2,6 +2,8 @@
 // files need, transfers to other batch files, QK_EXE, and the host shell for
 // everything else.
 #include <cctype>
+#include <signal.h>
+#include <sys/stat.h>
 #include <strings.h>
 #include <termios.h>
 #include <unistd.h>
@@ -230,8 +232,7 @@ void RunExe(BatchState& st, const BatchLine& line, size_t rest) {
     i = end;
   }
   argv[argc] = nullptr;
-  st.lastStatus = SpawnWait(st.exePath, argv);
-  if (st.lastStatus < 0) BatchMessage("Cannot start the menu program", st.exePath);
+  RunMenu(st, argv);
 }
 
 void RunShell(BatchState& st, const BatchLine& line, size_t from, size_t wordEnd) {
@@ -256,8 +257,17 @@ void RunShell(BatchState& st, const BatchLine& line, size_t from, size_t wordEnd
   }
   char sh[] = "sh", c[] = "-c";
   char* argv[] = {sh, c, cmd, nullptr};
-  st.lastStatus = SpawnWait("/bin/sh", argv);
-  if (st.lastStatus < 0) BatchMessage("Cannot start /bin/sh");
+  ChildEnd e = SpawnWait("/bin/sh", argv, false);
+  st.lastStatus = e.status;
+  if (e.status < 0) BatchMessage("Cannot start /bin/sh");
+  // Ctrl+C ended the command: on DOS the batch job ended there; in this
+  // loop that means the menu again.
+  if (e.signal == SIGINT && PendingSignal() == 0) AbandonRunBatch(st);
+}
+
+bool SameFile(const char* a, const char* b) {
+  struct stat x, y;
+  return stat(a, &x) == 0 && stat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 bool Transfer(BatchState& st, const BatchLine& line, size_t from, const char* path, bool call) {
@@ -271,6 +281,8 @@ bool Transfer(BatchState& st, const BatchLine& line, size_t from, const char* pa
   BatchFrame& f = st.frames[st.depth - 1];
   snprintf(f.path, sizeof f.path, "%s", path);
   f.offset = 0;
+  char launcher[kHostPath];
+  f.launcher = LauncherPath(st, launcher, sizeof launcher) && SameFile(path, launcher);
   FillArgs(f, line, from);
   return true;
 }

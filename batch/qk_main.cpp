@@ -11,14 +11,18 @@ namespace {
 constexpr const char* kUsage =
     "usage: qk [LIBRARY]\n"
     "Runs the QK menu loop: QK.BAT in the batch directory (QKTMP), with\n"
-    "LIBRARY as its first argument: a selector letter (QK_x) or a DOS path\n"
-    "such as A:\\MENU.LB. With nothing configured, drive A is\n"
-    "$XDG_DATA_HOME/qk (~/.local/share/qk) with a starter library.\n"
+    "LIBRARY as its first argument: a selector letter (QK_x), a DOS path\n"
+    "such as A:\\MENU.LB, or a host path such as ./WORK.LB. With nothing\n"
+    "configured, drive A is $XDG_DATA_HOME/qk (~/.local/share/qk) with a\n"
+    "starter library.\n"
     "\n"
     "Environment: QKDRIVE_A..QKDRIVE_Z (host folder of each drive), QKTMP\n"
-    "(batch directory, default A:\\TMP\\), QKLIB (library, default A:\\MENU.LB),\n"
-    "QKDISPLAY (tty, window, headless), EDITOR (the editor item).\n"
-    "Ctrl+C stops the running command; the loop goes on. ESC on the menu ends it.\n";
+    "(batch directory; unset: a folder of this loop's own), QKLIB (library,\n"
+    "default A:\\MENU.LB), QKDISPLAY (tty, window, headless), EDITOR (the\n"
+    "editor item).\n"
+    "Ctrl+C stops the running command and the menu comes back. ESC on the\n"
+    "menu ends the loop. Exit codes: 0 after ESC, 1 after an error, 2 on a\n"
+    "usage error, 128+N after signal N.\n";
 
 }  // namespace
 
@@ -35,10 +39,27 @@ int main(int argc, char** argv) {
     fprintf(stderr, "qk: unknown option %s (see qk --help)\n", argv[1]);
     return 2;
   }
-  // Ctrl+C belongs to the running command; the loop goes on after it.
-  qk::InstallBreakHandler();
+  // Every child gets the terminal while it runs, so Ctrl+C reaches the
+  // command alone; signals sent to qk are passed on to it.
+  qk::SaveTerminal();
+  qk::InstallSignalHandlers();
   if (!qk::FreshSetup()) return 1;
   auto st = std::make_unique<qk::BatchState>();
   qk::BatchInit(*st);
-  return qk::RunLauncher(*st, argc, argv);
+  if (!qk::PrepareBatchFolder(*st)) {
+    qk::ReleaseBatchFolder(*st);
+    return 1;
+  }
+  char dosPath[qk::kHostPath];
+  const char* args[qk::kBatchArgs + 1] = {};
+  int n = 0;
+  for (; n < argc && n < qk::kBatchArgs; ++n) args[n] = argv[n];
+  int code = 0;
+  if (argc > 1 && qk::IsHostPathArgument(argv[1])) {
+    code = qk::HostLibraryArgument(*st, argv[1], dosPath, sizeof dosPath);
+    args[1] = dosPath;
+  }
+  if (code == 0) code = qk::RunLauncher(*st, n, args);
+  qk::ReleaseBatchFolder(*st);
+  return code;
 }

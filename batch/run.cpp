@@ -1,5 +1,6 @@
 // The batch loop and the start of the launcher: `qk [ARG]` is what typing
 // QK on DOS was.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "batch/batch.h"
+#include "core/ends.h"
 #include "platform/sjis.h"
 
 namespace qk {
@@ -55,7 +57,10 @@ void BatchInit(BatchState& st) {
   st.depth = 0;
   st.echo = true;
   st.lastStatus = 0;
-  st.interrupted = false;
+  st.lastPassError = false;
+  st.stopped = false;
+  st.lockFd = -1;
+  st.privateFolder[0] = 0;
   LoadDrives(st);
   const char* over = getenv("QK_EXE_OVERRIDE");
   if (over && *over) {
@@ -67,15 +72,61 @@ void BatchInit(BatchState& st) {
   }
 }
 
+void StopLoop(BatchState& st, const char* text, const char* what) {
+  BatchMessage(text, what);
+  st.stopped = true;
+  st.depth = 0;
+}
+
+void RunMenu(BatchState& st, char* const argv[]) {
+  ChildEnd e = SpawnWait(st.exePath, argv, true);
+  st.lastStatus = e.status;
+  st.lastPassError = e.status == 1 && e.errorEnd;
+  if (e.status == 0 || e.status == 1) return;
+  if (PendingSignal() != 0) {  // the signal was qk's, the pass only went with it
+    st.depth = 0;
+    return;
+  }
+  // Whatever run batch is on disk belongs to an earlier pass.
+  char text[160];
+  if (e.status < 0)
+    snprintf(text, sizeof text, "cannot start the menu program (%s); the loop stops", strerror(e.startErrno));
+  else if (e.signal != 0)
+    snprintf(text, sizeof text, "the menu program was killed by signal %d (%s); the loop stops", e.signal,
+             sigabbrev_np(e.signal) ? sigabbrev_np(e.signal) : "?");
+  else if (e.status == kExitGaveUp)
+    snprintf(text, sizeof text,
+             "the menu program could not write QK$.BAT in the batch folder and ESC gave up; the loop stops");
+  else
+    snprintf(text, sizeof text, "the menu program ended with exit code %d; the loop stops", e.status);
+  StopLoop(st, text, st.exePath);
+}
+
+void AbandonRunBatch(BatchState& st) {
+  // What the run batch's last line does: the launcher again, no argument.
+  char path[kHostPath];
+  if (!LauncherPath(st, path, sizeof path)) {
+    StopLoop(st, "Batch file missing", "QK.BAT");
+    return;
+  }
+  st.depth = 1;
+  BatchFrame& f = st.frames[0];
+  snprintf(f.path, sizeof f.path, "%s", path);
+  f.offset = 0;
+  f.launcher = true;
+  for (int& a : f.argStart) a = -1;
+  memcpy(f.args, "QK", 3);
+  f.argStart[0] = 0;
+}
+
 void RunBatch(BatchState& st) {
-  uint8_t raw[kBatchLineMax + 1];
+  uint8_t raw[kLauncherLineMax + 1];
   static_assert(sizeof(BatchLine) < 64 * 1024);
   BatchLine line;
   while (st.depth > 0) {
-    if (TakeBreak()) {
-      BatchMessage("Batch job terminated (Ctrl+C)");
+    if (int sig = PendingSignal()) {
+      if (sig == SIGINT) BatchMessage("Batch job terminated (Ctrl+C)");
       st.depth = 0;
-      st.interrupted = true;
       break;
     }
     BatchFrame& f = st.frames[st.depth - 1];
@@ -84,17 +135,18 @@ void RunBatch(BatchState& st) {
     bool missing = false;
     bool got = ReadBatchLine(f.path, f.offset, raw, sizeof raw, &len, &next, &missing);
     if (missing) {  // DOS ends every batch level here
-      BatchMessage("Batch file missing", f.path);
-      st.depth = 0;
+      StopLoop(st, "Batch file missing", f.path);
       break;
     }
     if (!got) {
       --st.depth;
       continue;
     }
+    // A cut line is not run: a command that lost its end may do harm. The
+    // launcher's line 4 carries the 127 bytes the parameter prompt takes.
+    bool line4 = f.launcher && f.offset == kLauncherLine4;
     f.offset = next;
-    // A cut line is not run: a command that lost its end may do harm.
-    if (len > kBatchLineMax) {
+    if (len > static_cast<size_t>(line4 ? kLauncherLineMax : kBatchLineMax)) {
       BatchMessage("Line too long", f.path);
       continue;
     }
@@ -123,31 +175,21 @@ int RunLauncher(BatchState& st, int argc, const char* const* argv) {
   args.bytes[args.len] = 0;
   memset(args.host, 0, args.len);
 
-  const char* tmp = getenv("QKTMP");
-  if (!tmp || !*tmp) tmp = "A:\\";
-  char dos[1024];
-  snprintf(dos, sizeof dos, "%sQK.BAT", tmp);
   char path[kHostPath];
-  const uint8_t* d = reinterpret_cast<const uint8_t*>(dos);
-  if (IsDrivePath(d, strlen(dos))) {
-    if (!HostPathOfDos(st, dos, path, sizeof path)) {
-      BatchMessage("Invalid drive specification", tmp);
-      return 1;
-    }
-  } else {
-    size_t o = 0;
-    for (const char* s = dos; *s && o + 1 < sizeof path; ++s) path[o++] = *s == '\\' ? '/' : *s;
-    path[o] = 0;
+  if (!LauncherPath(st, path, sizeof path)) {
+    const char* tmp = getenv("QKTMP");
+    BatchMessage("Invalid drive specification", tmp ? tmp : "A:\\");
+    return 1;
   }
   char folder[kHostPath];
   snprintf(folder, sizeof folder, "%s", path);
   char* slash = strrchr(folder, '/');
   if (slash) *slash = 0;
   struct stat sb;
-  if (slash && (stat(folder, &sb) != 0 || !S_ISDIR(sb.st_mode))) {
+  if (slash && folder[0] && (stat(folder, &sb) != 0 || !S_ISDIR(sb.st_mode))) {
     char what[kHostPath + 64];
-    snprintf(what, sizeof what, "QKTMP=%s (%s)", tmp, folder);
-    BatchMessage("the batch directory does not exist", what);
+    snprintf(what, sizeof what, "QKTMP=%s (%s)", getenv("QKTMP") ? getenv("QKTMP") : "", folder);
+    BatchMessage("the batch folder does not exist", what);
     return 1;
   }
 
@@ -165,11 +207,8 @@ int RunLauncher(BatchState& st, int argc, const char* const* argv) {
       first[n] = 0;
       exeArgv[1] = first;
     }
-    st.lastStatus = SpawnWait(st.exePath, exeArgv);
-    if (st.lastStatus < 0) {
-      BatchMessage("Cannot start the menu program", st.exePath);
-      return 1;
-    }
+    RunMenu(st, exeArgv);
+    if (st.stopped || PendingSignal()) return LoopExitCode(st);
     if (!IsFile(path)) {
       BatchMessage("Batch file missing (the menu program wrote none)", path);
       return 1;
@@ -180,6 +219,7 @@ int RunLauncher(BatchState& st, int argc, const char* const* argv) {
   BatchFrame& f = st.frames[0];
   snprintf(f.path, sizeof f.path, "%s", path);
   f.offset = start;
+  f.launcher = true;
   for (int& a : f.argStart) a = -1;
   // %0 is QK, %1.. the arguments, split as any batch call splits them.
   size_t o = 0;
@@ -196,7 +236,12 @@ int RunLauncher(BatchState& st, int argc, const char* const* argv) {
     i = e;
   }
   RunBatch(st);
-  return st.interrupted ? 130 : 0;
+  return LoopExitCode(st);
+}
+
+int LoopExitCode(const BatchState& st) {
+  if (int sig = PendingSignal()) return 128 + sig;
+  return st.stopped || st.lastPassError ? 1 : 0;
 }
 
 }  // namespace qk

@@ -1,6 +1,7 @@
 // An account with nothing configured: drive A becomes a per-user folder
-// with a starter library, and QKTMP and QKLIB get the values an AUTOEXEC.BAT
-// would have set. Nothing that exists is changed.
+// with a starter library, and QKLIB gets the value an AUTOEXEC.BAT would
+// have set (the batch folder is the loop's own, loop_folder.cpp). Nothing
+// that exists is changed.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -171,18 +172,6 @@ bool FreshSetup() {
       snprintf(lib, sizeof lib, "%s/MENU.LB", dir);
       if (n == 0 || !WriteNew(lib, bytes, n)) {
         BatchMessage("cannot write the starter library", lib);
-        return false;
-      }
-    }
-  }
-  if (!getenv("QKTMP")) {
-    setenv("QKTMP", "A:\\TMP\\", 1);
-    const char* drive = getenv("QKDRIVE_A");
-    char tmp[kHostPath];
-    if (drive && *drive && !FindNoCase(drive, "TMP", tmp, sizeof tmp)) {
-      snprintf(tmp, sizeof tmp, "%s/TMP", drive);
-      if (mkdir(tmp, 0755) != 0 && errno != EEXIST) {
-        BatchMessage(strerror(errno), tmp);
         return false;
       }
     }

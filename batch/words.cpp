@@ -29,43 +29,6 @@ bool IsRegularFile(const char* path) {
   return stat(path, &sb) == 0 && S_ISREG(sb.st_mode);
 }
 
-// Walks the "\"-separated Shift-JIS components of `rest` from the host
-// folder `base`, taking each existing entry's own spelling and keeping the
-// given spelling from the first missing one on.
-bool WalkComponents(const char* base, const uint8_t* rest, size_t n, char* out, size_t cap) {
-  size_t o = 0;
-  if (!Append(out, cap, o, base, strlen(base))) return false;
-  const size_t floor = o;
-  bool exists = true;
-  size_t i = 0;
-  while (i < n) {
-    size_t start = i;
-    while (i < n && rest[i] != '\\') i += (IsSjisLead(rest[i]) && i + 1 < n) ? 2 : 1;
-    size_t clen = i - start;
-    if (i < n) ++i;  // the separator
-    if (clen == 0) continue;
-    char comp[1024];
-    size_t cl = SjisToUtf8(rest + start, clen < 1000 ? clen : 1000, comp, sizeof comp - 1);
-    comp[cl] = 0;
-    // "." stays and ".." goes up, never above the drive's folder.
-    if (strcmp(comp, ".") == 0) continue;
-    if (strcmp(comp, "..") == 0) {
-      while (o > floor && out[o - 1] != '/') --o;
-      if (o > floor) --o;
-      out[o] = 0;
-      continue;
-    }
-    char found[kHostPath];
-    if (exists) exists = FindNoCase(out, comp, found, sizeof found);
-    const char* name = comp;
-    if (exists) name = found + o + 1;  // FindNoCase gives dir "/" entry
-    if (out[o - 1] != '/' && !Append(out, cap, o, "/", 1)) return false;
-    if (!Append(out, cap, o, name, strlen(name))) return false;
-  }
-  if (n > 0 && rest[n - 1] == '\\' && out[o - 1] != '/') return Append(out, cap, o, "/", 1);
-  return true;
-}
-
 bool EndsWithBat(const char* s) {
   size_t n = strlen(s);
   return n >= 4 && strcasecmp(s + n - 4, ".BAT") == 0;
@@ -79,13 +42,11 @@ bool BatchIn(const char* dir, const char* name, char* out, size_t cap) {
   return FindNoCase(dir, want, out, cap) && IsRegularFile(out);
 }
 
-// The batch directory: QKTMP, "A:\" when unset.
+// The batch directory: QKTMP as the menu program takes it ("A:\\" when
+// unset; an empty value is the current folder).
 bool BatchDirectory(const BatchState& st, char* out, size_t cap) {
   const char* tmp = getenv("QKTMP");
-  if (!tmp || !*tmp) tmp = "A:\\";
-  const uint8_t* t = reinterpret_cast<const uint8_t*>(tmp);
-  if (IsDrivePath(t, strlen(tmp))) return HostPathOfDos(st, tmp, out, cap);
-  return WalkComponents(".", t, strlen(tmp), out, cap);
+  return ResolveDosPath(st.dos, tmp ? tmp : "A:\\", out, cap);
 }
 
 bool IsBoundary(uint8_t c) { return strchr(" \t;|&<>()\"'`=", c) != nullptr && c != 0; }
@@ -138,23 +99,17 @@ bool AppendChar(const BatchLine& line, size_t& i, size_t to, char* out, size_t c
 }  // namespace
 
 bool FindNoCase(const char* dir, const char* name, char* out, size_t cap) {
-  if (!*name) return false;
-  int n = snprintf(out, cap, "%s/%s", dir, name);
-  if (n < 0 || static_cast<size_t>(n) >= cap) return false;
-  struct stat sb;
-  if (lstat(out, &sb) == 0) return true;
-  DIR* d = opendir(dir);
-  if (!d) return false;
-  bool found = false;
-  while (struct dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name) == 0) {
-      n = snprintf(out, cap, "%s/%s", dir, e->d_name);
-      found = n >= 0 && static_cast<size_t>(n) < cap;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
+  char entry[1024];
+  if (!*name || !FindNoCaseEntry(dir, name, entry, sizeof entry)) return false;
+  int n = snprintf(out, cap, "%s/%s", dir, entry);
+  return n >= 0 && static_cast<size_t>(n) < cap;
+}
+
+bool LauncherPath(const BatchState& st, char* out, size_t cap) {
+  const char* tmp = getenv("QKTMP");
+  char dos[kHostPath];
+  snprintf(dos, sizeof dos, "%sQK.BAT", tmp ? tmp : "A:\\");
+  return ResolveDosPath(st.dos, dos, out, cap);
 }
 
 bool IsDrivePath(const uint8_t* s, size_t n) {
@@ -163,14 +118,7 @@ bool IsDrivePath(const uint8_t* s, size_t n) {
 }
 
 bool HostPathOfDos(const BatchState& st, const char* dos, char* out, size_t cap) {
-  const uint8_t* s = reinterpret_cast<const uint8_t*>(dos);
-  size_t n = strlen(dos);
-  if (n < 2 || s[1] != ':') return false;
-  int d = (s[0] & ~0x20) - 'A';
-  if (d < 0 || d >= 26 || DosDriveRoot(st.dos, d)[0] == 0) return false;
-  if (ResolveDosPath(st.dos, dos, out, cap)) return true;
-  size_t skip = (n >= 3 && s[2] == '\\') ? 3 : 2;
-  return WalkComponents(DosDriveRoot(st.dos, d), s + skip, n - skip, out, cap);
+  return ResolveDosPath(st.dos, dos, out, cap, true);
 }
 
 bool FindBatchFile(const BatchState& st, const uint8_t* word, size_t n, char* out, size_t cap) {
@@ -190,11 +138,7 @@ bool FindBatchFile(const BatchState& st, const uint8_t* word, size_t n, char* ou
     memcpy(dirDos, raw, baseAt);
     dirDos[baseAt] = 0;
     char dir[kHostPath];
-    if (drive) {
-      if (!HostPathOfDos(st, dirDos, dir, sizeof dir)) return false;
-    } else if (!WalkComponents(".", word, baseAt, dir, sizeof dir)) {
-      return false;
-    }
+    if (!ResolveDosPath(st.dos, dirDos, dir, sizeof dir)) return false;
     size_t dl = strlen(dir);
     while (dl > 1 && dir[dl - 1] == '/') dir[--dl] = 0;
     char base[1024];

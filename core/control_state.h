@@ -14,6 +14,11 @@ struct Lifecycle {
   uint32_t savedVectors[4];  // 06h, 23h, C5h, 07h
   bool libraryOpen;
   bool recordAllowed;        // line 1 is a resume record, so writing it loses nothing
+  // The error end's message and the DOS path it concerns, for the line the
+  // host prints once the display is closed; errorLen 0: no error end.
+  const uint8_t* errorText;
+  int errorLen;
+  char errorPath[40];
 };
 
 struct Clock {

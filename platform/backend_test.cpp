@@ -140,6 +140,9 @@ TEST_F(HeadlessRun, ScriptEndAndRepeatableSnapshots) {
   }
 }
 
+// The first pass's error end, as its line on stderr says it.
+const std::string kNoLibraryLine = "qk_exe: ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません (no library named: set QKLIB or give one)\n";
+
 // Two passes on one descriptor: the first ends on the key it was given (the
 // missing library's message takes one key), the second goes on after it.
 TEST_F(HeadlessRun, PassesShareTheDescriptor) {
@@ -147,7 +150,7 @@ TEST_F(HeadlessRun, PassesShareTheDescriptor) {
         "exec 3<script; QKINPUT=3 \"$QKEXE\"; echo $? >code1; QKINPUT=3 \"$QKEXE\"; echo $? >code2");
   EXPECT_EQ(Slurp(dir_ + "/code1"), "1\n");
   EXPECT_EQ(Slurp(dir_ + "/code2"), "2\n");
-  EXPECT_EQ(Slurp(dir_ + "/err"), "input script ended\n");
+  EXPECT_EQ(Slurp(dir_ + "/err"), kNoLibraryLine + "input script ended\n");
   std::string first = Slurp(dir_ + "/snap/first.txt"), second = Slurp(dir_ + "/snap/second.txt");
   EXPECT_FALSE(first.empty());
   EXPECT_FALSE(second.empty()) << "the second pass took the snapshot after the key";
@@ -159,7 +162,7 @@ TEST_F(HeadlessRun, PassesShareAPipe) {
         "cat script | { QKINPUT=0 \"$QKEXE\"; echo $? >code1; QKINPUT=0 \"$QKEXE\"; echo $? >code2; }");
   EXPECT_EQ(Slurp(dir_ + "/code1"), "1\n");
   EXPECT_EQ(Slurp(dir_ + "/code2"), "2\n");
-  EXPECT_EQ(Slurp(dir_ + "/err"), "input script ended\n");
+  EXPECT_EQ(Slurp(dir_ + "/err"), kNoLibraryLine + "input script ended\n");
   EXPECT_FALSE(Slurp(dir_ + "/snap/second.txt").empty());
 }
 

@@ -115,7 +115,11 @@ void SettleIfSame(Machine& m, const char* host) {
 
 }  // namespace
 
-bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap) {
+bool FindNoCaseEntry(const char* dir, const char* name, char* found, size_t cap) {
+  return FindEntry(dir, name, found, cap);
+}
+
+bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap, bool keepMissing) {
   if (path == nullptr || out == nullptr || cap == 0) return false;
   out[0] = '\0';
   const uint8_t* p = reinterpret_cast<const uint8_t*>(path);
@@ -169,7 +173,7 @@ bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap) {
     char found[1024];
     const char* use = name;
     if (FindEntry(out, name, found, sizeof found)) use = found;
-    else if (!last || !IsDirectory(*out ? out : "/")) return false;  // a folder on the way is missing
+    else if (!keepMissing && (!last || !IsDirectory(*out ? out : "/"))) return false;  // a folder on the way is missing
     if (!Append(out, cap, &len, "/", 1) || !Append(out, cap, &len, use, std::strlen(use))) return false;
   }
   if (len == 0 && !Append(out, cap, &len, "/", 1)) return false;

@@ -76,7 +76,13 @@ bool DosRename(Machine& m, const char* from, const char* to);      // 56h
 // The host path of a DOS path: drive letter mapped, "\" as separator, every
 // existing component found without regard to case; a missing last component
 // keeps its spelling. False when the drive is unmapped or a folder on the
-// way is missing.
-bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap);
+// way is missing. With keepMissing, every component from the first missing
+// one on keeps its spelling and a missing folder on the way is no failure
+// (a path a command is about to create).
+bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap, bool keepMissing = false);
+
+// The entry of host folder `dir` that `name` means without regard to ASCII
+// case: an exact match wins, else the first in byte order. False when none.
+bool FindNoCaseEntry(const char* dir, const char* name, char* found, size_t cap);
 
 }  // namespace qk

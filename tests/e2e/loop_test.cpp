@@ -84,14 +84,16 @@ TEST_F(Loop, ProgramThatWritesNoLauncher) {
   env["QK_EXE_OVERRIDE"] = root + "/no_such_program";
   r = Qk();
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.err.find("Cannot start the menu program"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot start the menu program"), std::string::npos) << r.err;
 }
 
 // Records what the program was started with; ends the loop at once.
+// With QKTMP unset the batch folder is the loop's own, on drive Z.
 constexpr const char* kRecordAndQuit = R"(d=$(dirname "$0")
 echo "A[$QKDRIVE_A] T[$QKTMP] L[$QKLIB] args[$*]" >> "$d/seen"
-printf 'ECHO OFF\r\nCLS\r\nQK_EXE %%1\r\n%%QKTMP%%QK$ \r\n' > "$QKDRIVE_A/TMP/QK.BAT"
-printf 'CLS\r\nSET QKLIB=%%QKLIB%%\r\n' > "$QKDRIVE_A/TMP/QK\$.BAT"
+t=${QKDRIVE_Z:-$QKDRIVE_A/TMP}
+printf 'ECHO OFF\r\nCLS\r\nQK_EXE %%1\r\n%%QKTMP%%QK$ \r\n' > "$t/QK.BAT"
+printf 'CLS\r\nSET QKLIB=%%QKLIB%%\r\n' > "$t/QK\$.BAT"
 )";
 
 TEST_F(Loop, NewAccountGetsDriveLibraryAndSettingsOnce) {
@@ -102,7 +104,7 @@ TEST_F(Loop, NewAccountGetsDriveLibraryAndSettingsOnce) {
   std::string home = root + "/home/.local/share/qk";
   QkRun r = Qk();
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadAll(root + "/seen"), "A[" + home + "] T[A:\\TMP\\] L[A:\\MENU.LB] args[]\n");
+  EXPECT_EQ(ReadAll(root + "/seen"), "A[" + home + "] T[Z:\\] L[A:\\MENU.LB] args[]\n");
   std::string starter(32768, '\0');
   starter.resize(StarterLibrary(reinterpret_cast<uint8_t*>(starter.data()), starter.size()));
   EXPECT_EQ(ReadAll(home + "/MENU.LB"), starter);
@@ -121,13 +123,13 @@ TEST_F(Loop, NewAccountKeepsWhatIsSet) {
     std::string seen;     // what the program sees
     std::string library;  // where the starter library is written, "" for none
   } cases[] = {
-      {"XDG_DATA_HOME", {{"XDG_DATA_HOME", "@/xdg"}}, "A[@/xdg/qk] T[A:\\TMP\\] L[A:\\MENU.LB]",
+      {"XDG_DATA_HOME", {{"XDG_DATA_HOME", "@/xdg"}}, "A[@/xdg/qk] T[Z:\\] L[A:\\MENU.LB]",
        "@/xdg/qk/MENU.LB"},
       {"relative XDG_DATA_HOME is ignored", {{"XDG_DATA_HOME", "xdg"}},
-       "A[@/home/.local/share/qk] T[A:\\TMP\\] L[A:\\MENU.LB]", "@/home/.local/share/qk/MENU.LB"},
+       "A[@/home/.local/share/qk] T[Z:\\] L[A:\\MENU.LB]", "@/home/.local/share/qk/MENU.LB"},
       {"QKTMP and QKLIB", {{"QKTMP", "A:\\TMP\\"}, {"QKLIB", "A:\\OWN.LB"}},
        "A[@/home/.local/share/qk] T[A:\\TMP\\] L[A:\\OWN.LB]", "@/home/.local/share/qk/MENU.LB"},
-      {"QKDRIVE_A", {{"QKDRIVE_A", "@/A"}}, "A[@/A] T[A:\\TMP\\] L[A:\\MENU.LB]", ""},
+      {"QKDRIVE_A", {{"QKDRIVE_A", "@/A"}}, "A[@/A] T[Z:\\] L[A:\\MENU.LB]", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

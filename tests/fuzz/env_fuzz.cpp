@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/lifecycle.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -60,6 +61,6 @@ QK_FUZZ_ENTRY(Env) {
   ProgramReset(p);
   int code = RunPass(p);
   p.m.host = HostOps{};
-  fuzz::Require(code == 0 || code == 1 || code == 2, "exit code 0, 1 or 2");
+  fuzz::Require(code == 0 || code == 1 || code == 2 || code == kExitGaveUp, "exit code 0, 1, 2 or 3");
   return 0;
 }

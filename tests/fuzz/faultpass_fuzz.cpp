@@ -13,6 +13,6 @@ QK_FUZZ_ENTRY(FaultPass) {
   f.stop = (data[0] & 0x80) != 0;
   f.at = 1 + data[1] % 64;
   int code = fuzz::FuzzOnePass(data + 2, size - 2, f);
-  fuzz::Require(code == 0 || code == 1 || code == 2 || code == 137, "exit code 0, 1, 2 or 137");
+  fuzz::Require(code == 0 || code == 1 || code == 2 || code == kExitGaveUp || code == 137, "exit code 0, 1, 2, 3 or 137");
   return 0;
 }

@@ -5,6 +5,7 @@
 // never crash, and leave the library or its backup on the drive.
 #pragma once
 #include "platform/keys.h"
+#include "app/lifecycle.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace qk::fuzz {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/lifecycle.h"
 #include "tests/reliability/inproc.h"
 
 namespace qk::rel {
@@ -138,7 +139,12 @@ TEST_P(FaultWalk, EveryDosCallFailsOrStopsWithoutLoss) {
         if (stop) {
           EXPECT_EQ(o.code, 137) << o.last;
         } else {
-          EXPECT_TRUE(o.code == 0 || o.code == 1) << "exit code " << o.code << "\n" << o.last;
+          // kExitGaveUp: the end variant could not be written and an ESC
+          // met its retry; the batch processor stops the loop on that code.
+          EXPECT_TRUE(o.code == 0 || o.code == 1 || o.code == kExitGaveUp) << "exit code " << o.code << "\n" << o.last;
+          if (o.code == kExitGaveUp) {
+            EXPECT_GT(o.errorScreens, 0) << "gave up without a message";
+          }
           if (o.code == 1 && s.cleanCode == 0) {
             EXPECT_GT(o.errorScreens, 0) << "an end without a message";
           }

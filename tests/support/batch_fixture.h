@@ -1,6 +1,7 @@
 // Runs the real qk binary over small batch files in a temporary folder that
 // is mapped as drive A.
 #pragma once
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/sjis.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/temp_dir.h"
 
 namespace qk::test {
@@ -75,6 +77,7 @@ class QkFixture : public ::testing::Test {
     mkdir((root + "/home").c_str(), 0755);
     env = {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
            {"HOME", root + "/home"},
+           {"TMPDIR", root},  // where a loop without QKTMP makes its own folder
            {"QKDRIVE_A", drive},
            {"QKTMP", "A:\\"},
            {"QKLIB", "A:\\MENU.LB"},
@@ -91,10 +94,11 @@ class QkFixture : public ::testing::Test {
     chmod(path.c_str(), 0755);
   }
 
-  pid_t Start(const std::vector<std::string>& args, const std::string& cwd = "") {
+  // `tag` keeps the output of loops that run side by side apart.
+  pid_t Start(const std::vector<std::string>& args, const std::string& cwd = "", const std::string& tag = "") {
     std::vector<std::string> envs;
     for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
-    std::string outPath = root + "/stdout", errPath = root + "/stderr";
+    std::string outPath = root + "/stdout" + tag, errPath = root + "/stderr" + tag;
     pid_t pid = fork();
     if (pid == 0) {
       setpgid(0, 0);
@@ -120,7 +124,7 @@ class QkFixture : public ::testing::Test {
     return pid;
   }
 
-  QkRun Wait(pid_t pid, int seconds = 30) {
+  QkRun Wait(pid_t pid, int seconds = 30, const std::string& tag = "") {
     QkRun r;
     int status = 0;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -136,8 +140,8 @@ class QkFixture : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadAll(root + "/stdout");
-    r.err = ReadAll(root + "/stderr");
+    r.out = ReadAll(root + "/stdout" + tag);
+    r.err = ReadAll(root + "/stderr" + tag);
     return r;
   }
 

@@ -1,5 +1,6 @@
 #include "tests/support/sandbox.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -30,6 +31,28 @@ std::string Library(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& l : lines) out += Sj(l) + "\r\n";
   return out + "\x1a";
+}
+
+int ParentOf(int pid) {
+  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 4 > stat.size()) return 0;
+  return std::atoi(stat.c_str() + close + 4);  // ") S PPID"
+}
+
+int Descendant(int ancestor, const std::string& name) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  int found = 0;
+  while (dirent* e = readdir(proc)) {
+    int pid = std::atoi(e->d_name);
+    if (pid <= 0 || ReadFile("/proc/" + std::string(e->d_name) + "/comm") != name + "\n") continue;
+    for (int p = ParentOf(pid); p > 1 && !found; p = ParentOf(p))
+      if (p == ancestor) found = pid;
+    if (found) break;
+  }
+  closedir(proc);
+  return found;
 }
 
 Sandbox::Sandbox() : root_(dir_.path()) {

@@ -15,6 +15,12 @@ std::string Sj(const std::string& utf8);
 std::string Library(const std::vector<std::string>& lines);
 
 
+// The parent of a process (from /proc), 0 when it is gone.
+int ParentOf(int pid);
+// A process whose name (comm) is `name` among the descendants of
+// `ancestor`; 0 when there is none.
+int Descendant(int ancestor, const std::string& name);
+
 inline bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 struct PassResult {

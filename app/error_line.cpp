@@ -1,0 +1,104 @@
+#include "app/error_line.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/pass.h"
+#include "platform/dos.h"
+#include "platform/sjis.h"
+
+namespace qk {
+namespace {
+
+bool Is(Message msg, const Message& other) {
+  return msg.len == other.len && std::memcmp(msg.text, other.text, static_cast<size_t>(msg.len)) == 0;
+}
+template <size_t N>
+bool Is(Message msg, const SjisText<N>& t) { return Is(msg, Msg(t)); }
+
+void Copy(char* out, size_t cap, const char* s) { std::snprintf(out, cap, "%s", s); }
+
+void WriteAll(const char* s, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(2, s, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    s += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+}  // namespace
+
+void ErrorSubject(const Program& p, Message msg, char* out, size_t cap) {
+  const Paths& paths = p.paths;
+  const bool rewriting = paths.backupPath[0] != 0;
+  out[0] = 0;
+  if (Is(msg, kMsgRunBatchNotCreated)) {
+    Copy(out, cap, paths.runBatchPath[0] ? paths.runBatchPath : paths.batchDir);
+  } else if (Is(msg, kMsgCreateError)) {
+    Copy(out, cap, rewriting ? paths.libPath : paths.launcherPath[0] ? paths.launcherPath : paths.batchDir);
+  } else if (Is(msg, kMsgBatchNotWritten)) {
+    Copy(out, cap, p.exec.tempPath[0] ? p.exec.tempPath : p.exec.itemName);
+  } else if (Is(msg, kMsgRenameError)) {
+    Copy(out, cap, rewriting ? paths.libPath : paths.runBatchPath);
+  } else if (Is(msg, kMsgNoPageFile) || (Is(msg, kMsgReadError) && p.life.handles[kPageFile] != 0)) {
+    Copy(out, cap, p.pages.filePath[0] ? p.pages.filePath : p.pages.dir);
+  } else {  // the library's own messages
+    Copy(out, cap, paths.libPath);
+  }
+}
+
+void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath) {
+  char line[kHostPath + 512];
+  size_t n = 0;
+  auto add = [&](const char* s, size_t len) {
+    if (n + len >= sizeof line) len = sizeof line - 1 - n;
+    std::memcpy(line + n, s, len);
+    n += len;
+  };
+  auto addText = [&](const char* s) { add(s, std::strlen(s)); };
+  auto addSjis = [&](const uint8_t* s, size_t len) {
+    char utf8[1024];
+    add(utf8, SjisToUtf8(s, len, utf8, sizeof utf8));
+  };
+  addText("qk_exe: ");
+  addSjis(msg.text, static_cast<size_t>(msg.len));
+  if (dosPath && *dosPath) {
+    addText(": ");
+    addSjis(reinterpret_cast<const uint8_t*>(dosPath), std::strlen(dosPath));
+  }
+  if (hostPath && *hostPath) {
+    addText(" (");
+    addText(hostPath);
+    addText(")");
+  }
+  addText("\n");
+  WriteAll(line, n);
+}
+
+void ReportErrorEnd(const Program& p) {
+  if (p.life.errorLen == 0) return;
+  const Message msg{p.life.errorText, p.life.errorLen};
+  const char* dos = p.life.errorPath;
+  char host[kHostPath] = "";
+  if (std::strcmp(dos, "_._") == 0) {
+    dos = "";  // the placeholder: no library was named
+    Copy(host, sizeof host, "no library named: set QKLIB or give one");
+  } else if (*dos && !ResolveDosPath(p.m.dos, dos, host, sizeof host, true)) {
+    Copy(host, sizeof host, "its drive is not mapped");
+  }
+  PrintErrorLine(msg, dos, host);
+  const char* fd = std::getenv(kEndFdVariable);
+  if (fd && *fd) {
+    char* end = nullptr;
+    long n = std::strtol(fd, &end, 10);
+    if (*end == 0 && n > 2 && n < 1024 && write(static_cast<int>(n), "E", 1) < 0) return;
+  }
+}
+
+}  // namespace qk
