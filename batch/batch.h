@@ -46,7 +46,7 @@ struct BatchState {
   BatchFrame frames[kBatchDepth];
   int depth;              // frames in use; 0: no batch runs
   bool echo;              // ECHO ON / OFF
-  Dos dos;                // only the drive table is used, for DOS paths
+  DosDrives drives;       // the drive letters, for DOS paths
   char exePath[kHostPath];  // QK_EXE: this build's qk_exe
   // Variables that SET gave a value: their values are Shift-JIS, as DOS
   // programs expect; inherited host variables are left as the host has them.

@@ -57,7 +57,7 @@ int HostLibraryArgument(BatchState& st, const char* arg, char* out, size_t cap) 
 
   for (int d = 0; d < 26; ++d) {
     char root[PATH_MAX];
-    if (DosDriveRoot(st.dos, d)[0] == 0 || !realpath(DosDriveRoot(st.dos, d), root)) continue;
+    if (DosDriveRoot(st.drives, d)[0] == 0 || !realpath(DosDriveRoot(st.drives, d), root)) continue;
     size_t n = strlen(root);
     bool holds = strcmp(root, folder) == 0 || strcmp(root, "/") == 0 ||
                  (strncmp(root, folder, n) == 0 && folder[n] == '/');

@@ -51,7 +51,7 @@ int RemoveEntry(const char* path, const struct stat*, int type, FTW*) {
 
 char FreeDrive(const BatchState& st) {
   for (int d = 25; d >= 0; --d)
-    if (DosDriveRoot(st.dos, d)[0] == 0) return static_cast<char>('A' + d);
+    if (DosDriveRoot(st.drives, d)[0] == 0) return static_cast<char>('A' + d);
   return 0;
 }
 
@@ -67,7 +67,7 @@ bool PrepareBatchFolder(BatchState& st) {
   const char* tmp = getenv("QKTMP");
   if (tmp) {
     char host[kHostPath];
-    if (!ResolveDosPath(st.dos, tmp, host, sizeof host)) {
+    if (!ResolveDosPath(st.drives, tmp, host, sizeof host)) {
       BatchMessage("the batch folder's drive is not mapped", tmp);
       return false;
     }

@@ -48,9 +48,9 @@ void LoadDrives(BatchState& st) {
     snprintf(root, sizeof root, "%s", v ? v : "");
     size_t n = strlen(root);
     while (n > 1 && root[n - 1] == '/') root[--n] = 0;
-    DosSetDriveRoot(st.dos, d, root);
+    DosSetDriveRoot(st.drives, d, root);
   }
-  st.dos.defaultDrive = 'A';
+  st.drives.defaultDrive = 'A';
 }
 
 void BatchInit(BatchState& st) {

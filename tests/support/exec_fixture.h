@@ -48,7 +48,7 @@ class ExecTest : public ::testing::Test {
     p = std::make_unique<Program>();
     ProgramReset(*p);
     DosSetDriveRoot(p->m.dos, 0, root.c_str());
-    p->m.dos.defaultDrive = 'A';
+    p->m.dos.drives.defaultDrive = 'A';
     UseBatchDir("A:\\TMP\\");
     SetPath(p->paths.libPath, &p->paths.libPathLen, "A:\\MENU.LB");
     p->settings.echoLine = 1;
