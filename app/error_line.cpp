@@ -87,8 +87,12 @@ void ReportErrorEnd(const Program& p) {
   const char* dos = p.life.errorPath;
   char host[kHostPath] = "";
   if (std::strcmp(dos, "_._") == 0) {
-    dos = "";  // the placeholder: no library was named
-    Copy(host, sizeof host, "no library named: set QKLIB or give one");
+    dos = "";  // the placeholder: no usable library path
+    Copy(host, sizeof host,
+         p.paths.libPathBad ? "the library's path has more than 39 characters or a control character"
+                            : "no library named: set QKLIB or give one");
+  } else if (*dos == 0 && p.paths.batchDirBad) {
+    Copy(host, sizeof host, "QKTMP has more than 27 characters or a control character");
   } else if (*dos && !ResolveDosPath(p.m.dos, dos, host, sizeof host, true)) {
     Copy(host, sizeof host, "its drive is not mapped");
   }

@@ -218,7 +218,21 @@ TEST_F(LoopHost, AnErrorEndPrintsItsLineAndTheLoopExitsOne) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "qk_exe: ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません: A:\\NOSUCH.LB (" + drive + "/NOSUCH.LB)\n");
   EXPECT_EQ(ReadAll(drive + "/QK$.BAT"), "CLS\r\nSET QKLIB=A:\\NOSUCH.LB\r\n");
+  // Values the program refuses are named too.
+  env["QKLIB"] = "A:\\" + std::string(40, 'L') + ".LB";
+  r = Loop("key SPACE\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "qk_exe: ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません (the library's path has more than 39 characters or a control "
+                   "character)\n");
   env["QKLIB"] = "A:\\MENU.LB";
+  mkdir((drive + "/ABCDEFGHIJKLMNOPQRSTUVWXYZ").c_str(), 0755);
+  env["QKTMP"] = "A:\\ABCDEFGHIJKLMNOPQRSTUVWXYZ\\";
+  r = Loop("key SPACE\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("qk_exe: CREATE ERROR !! (QKTMP has more than 27 characters or a control character)\n"),
+            std::string::npos)
+      << r.err;
+  env["QKTMP"] = "A:\\";
   Menu("0101014000C8\n*P0\n*P1\n/001    item\n");
   r = Loop("key ESC\n");
   EXPECT_EQ(r.status, 0) << r.err;

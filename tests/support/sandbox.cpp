@@ -34,7 +34,10 @@ std::string Library(const std::vector<std::string>& lines) {
 }
 
 int ParentOf(int pid) {
-  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  std::string path = "/proc/";
+  path += std::to_string(pid);
+  path += "/stat";
+  std::string stat = ReadFile(path);
   size_t close = stat.rfind(')');
   if (close == std::string::npos || close + 4 > stat.size()) return 0;
   return std::atoi(stat.c_str() + close + 4);  // ") S PPID"
