@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/pass.h"
+#include "library/backup_hint.h"
 #include "platform/dos.h"
 #include "platform/sjis.h"
 
@@ -53,8 +54,8 @@ void ErrorSubject(const Program& p, Message msg, char* out, size_t cap) {
   }
 }
 
-void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath) {
-  char line[kHostPath + 512];
+void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath, const char* hint) {
+  char line[4 * kHostPath + 512];
   size_t n = 0;
   auto add = [&](const char* s, size_t len) {
     if (n + len >= sizeof line) len = sizeof line - 1 - n;
@@ -77,6 +78,10 @@ void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath) {
     addText(hostPath);
     addText(")");
   }
+  if (hint && *hint) {
+    addText("; ");
+    addText(hint);
+  }
   addText("\n");
   WriteAll(line, n);
 }
@@ -96,7 +101,11 @@ void ReportErrorEnd(const Program& p) {
   } else if (*dos && !ResolveDosPath(p.m.dos, dos, host, sizeof host, true)) {
     Copy(host, sizeof host, "its drive is not mapped");
   }
-  PrintErrorLine(msg, dos, host);
+  // A missing library whose content waits under another name: the line
+  // says where, and how to put it back.
+  char hint[3 * kHostPath] = "";
+  if (Is(msg, kMsgNoLibrary)) LibraryBackupHint(p, hint, sizeof hint);
+  PrintErrorLine(msg, dos, host, hint);
   const char* fd = std::getenv(kEndFdVariable);
   if (fd && *fd) {
     char* end = nullptr;

@@ -17,8 +17,9 @@ void ErrorSubject(const Program& p, Message msg, char* out, size_t cap);
 
 // Writes "qk_exe: MESSAGE: DOSPATH (HOSTPATH)" and a line end to stderr,
 // the message converted from Shift-JIS; the DOS part is left out when
-// dosPath is empty, the host part when hostPath is.
-void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath);
+// dosPath is empty, the host part when hostPath is. A hint (UTF-8) follows
+// after "; " when one is given.
+void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath, const char* hint = nullptr);
 
 // After an error end: the line on stderr, and the error end reported to the
 // batch processor on the descriptor it named (QKENDFD). Nothing after any

@@ -302,11 +302,19 @@ TEST_F(LibraryFiles, RewriteOfDifferentLibraries) {
 
 TEST_F(LibraryFiles, RewriteFailures) {
   const std::string old = Sample();
+  // The `at`th call of one kind fails.
+  auto Fault = [](DosOp op, uint32_t at) {
+    return [=](test::FileTest&, Program& p) {
+      p.m.dos.faults = DosFaults{};
+      p.m.dos.faults.op = op;
+      p.m.dos.faults.at = at;
+    };
+  };
   struct Case {
     const char* what;
     std::function<void(test::FileTest&, Program&)> arrange;
     std::string message;
-    bool libraryUntouched;  // else: the old content is in the backup and no partial library stays
+    bool backedUp;  // the backup was made before the failure
   };
   const Case cases[] = {
       {"the backup name is a folder that cannot go",
@@ -314,35 +322,13 @@ TEST_F(LibraryFiles, RewriteFailures) {
          mkdir((t.root_ + "/MENU.BAK").c_str(), 0755);
          std::ofstream(t.root_ + "/MENU.BAK/KEEP", std::ios::binary) << "x";
        },
-       "RENAME ERROR !!", true},
-      {"the rename fails",
-       [](test::FileTest&, Program& p) {
-         p.m.dos.faults = DosFaults{};
-         p.m.dos.faults.op = DosOp::Rename;
-         p.m.dos.faults.at = 1;
-       },
-       "RENAME ERROR !!", true},
-      {"the new library cannot be created",
-       [](test::FileTest&, Program& p) {
-         p.m.dos.faults = DosFaults{};
-         p.m.dos.faults.op = DosOp::Create;
-         p.m.dos.faults.at = 1;
-       },
-       "CREATE ERROR !!", false},
-      {"the disk is full",
-       [](test::FileTest&, Program& p) {
-         p.m.dos.faults = DosFaults{};
-         p.m.dos.faults.op = DosOp::Write;
-         p.m.dos.faults.at = 1;
-       },
-       "WRITE ERROR !!", false},
-      {"the record cannot be written",
-       [](test::FileTest&, Program& p) {
-         p.m.dos.faults = DosFaults{};
-         p.m.dos.faults.op = DosOp::Write;
-         p.m.dos.faults.at = 2;
-       },
-       "WRITE ERROR !!", false},
+       "RENAME ERROR !!", false},
+      {"the backup cannot be made", Fault(DosOp::Rename, 1), "RENAME ERROR !!", false},
+      {"the new library cannot be created", Fault(DosOp::Create, 1), "CREATE ERROR !!", true},
+      {"the disk is full", Fault(DosOp::Write, 1), "WRITE ERROR !!", true},
+      {"the record cannot be written", Fault(DosOp::Write, 2), "WRITE ERROR !!", true},
+      {"the new content cannot be forced to the disk", Fault(DosOp::Write, 3), "WRITE ERROR !!", true},
+      {"the new library cannot replace the old", Fault(DosOp::Rename, 2), "RENAME ERROR !!", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -355,21 +341,23 @@ TEST_F(LibraryFiles, RewriteFailures) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Shows(r, c.message)) << r.message;
     EXPECT_EQ(r.message.find(Text(Sjis(u8"変換中です．．．"))), std::string::npos);
-    if (c.libraryUntouched) {
-      EXPECT_EQ(Get("MENU.LB"), old);
-    } else {
-      EXPECT_FALSE(Exists("MENU.LB"));
+    // The library keeps its name and its content whatever failed, and no
+    // half-made new library is left beside it.
+    EXPECT_EQ(Get("MENU.LB"), old);
+    EXPECT_FALSE(Exists("MENU.$$$"));
+    if (c.backedUp) {
       EXPECT_EQ(Get("MENU.BAK"), old);
     }
   }
 }
 
 // Stops the process at every DOS call of a rewrite in turn: at each point
-// the old content is whole in the library or in its backup.
+// the library holds the old content or the new, whole.
 TEST_F(LibraryFiles, AKilledRewriteLosesNothing) {
   const std::string old = Sample();
   for (int kind = 0; kind < 2; ++kind) {
-    for (uint32_t at = 1;; ++at) {
+    std::string now;  // the library after the rewrite
+    for (uint32_t at = 0;; ++at) {
       SCOPED_TRACE(testing::Message() << (kind ? "page load" : "rewrite") << ", stop at call " << at);
       Reset({});
       Put("MENU.LB", old);
@@ -382,9 +370,15 @@ TEST_F(LibraryFiles, AKilledRewriteLosesNothing) {
         if (kind) LoadPage(2);
         LibraryRewrite(*p_);
       });
-      const bool whole = Get("MENU.LB") == old || Get("MENU.BAK") == old;
-      EXPECT_TRUE(whole);
-      if (r.code == 137) continue;
+      if (at == 0) {
+        ASSERT_EQ(r.code, 0);
+        now = Get("MENU.LB");
+        continue;
+      }
+      if (r.code == 137) {
+        EXPECT_TRUE(Get("MENU.LB") == old || Get("MENU.LB") == now);
+        continue;
+      }
       EXPECT_EQ(r.code, 0);
       EXPECT_EQ(Get("MENU.BAK"), old);
       EXPECT_GT(at, 4u);
@@ -491,7 +485,7 @@ TEST_F(LibraryFiles, PageLoadRefusals) {
   }
 }
 
-TEST_F(LibraryFiles, PageFileReadErrorKeepsTheBackup) {
+TEST_F(LibraryFiles, PageFileReadErrorKeepsTheLibrary) {
   const std::string old = Sample();
   Put("MENU.LB", old);
   Put("TOOLS.LB", "*TOOLS\r\n/001    NEW\r\n\x1A");
@@ -502,8 +496,9 @@ TEST_F(LibraryFiles, PageFileReadErrorKeepsTheBackup) {
   PassResult r = Run([&] { LoadPage(1); });
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Shows(r, "READ ERROR !!")) << r.message;
+  EXPECT_EQ(Get("MENU.LB"), old);
   EXPECT_EQ(Get("MENU.BAK"), old);
-  EXPECT_FALSE(Exists("MENU.LB"));
+  EXPECT_FALSE(Exists("MENU.$$$"));
 }
 
 }  // namespace

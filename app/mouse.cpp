@@ -143,6 +143,7 @@ void SetUpMouse(Program& p) {
   MouseSetXRange(p.m, 0, 632);
   MouseSetYRange(p.m, 32, 394);
   MouseSetPos(p.m, RecordHex(p.lib, 4), RecordHex(p.lib, 8));
+  p.ptr.mouseSetUp = true;
 }
 
 void ReadPointer(Program& p) {
@@ -227,8 +228,10 @@ void RestoreList(Program& p) {
 
 RecordPointer PointerForRecord(Program& p) {
   // Without a mouse the record keeps the position it came with, whichever
-  // end this is: no reading of the pointer was ever taken.
-  if (!p.ptr.mouseInUse) return {RecordHex(p.lib, 4) & 0xFFFF, RecordHex(p.lib, 8) & 0xFFFF};
+  // end this is: no reading of the pointer was ever taken. So does an end
+  // before the mouse was set up, when the driver holds only its own
+  // default position.
+  if (!p.ptr.mouseInUse || !p.ptr.mouseSetUp) return {RecordHex(p.lib, 4) & 0xFFFF, RecordHex(p.lib, 8) & 0xFFFF};
   if (p.ptr.useSavedPointer) return {p.ptr.savedPointerX, p.ptr.savedPointerY};
   RecordPointer at{};
   int b;

@@ -10,6 +10,10 @@
 int main(int argc, char** argv, char** envp) {
   int code = qk::HostOptions(argc, argv);
   if (code >= 0) return code;
+#ifdef QK_WINDOW_TWIN
+  code = qk::HandWindowToTwin(QK_WINDOW_TWIN, argv, envp);
+  if (code >= 0) return code;
+#endif
   qk::Program* p = qk::ProgramCreate();
   if (p == nullptr) {
     std::fputs("qk_exe: out of memory\n", stderr);

@@ -47,6 +47,7 @@ struct BatchState {
   int depth;              // frames in use; 0: no batch runs
   bool echo;              // ECHO ON / OFF
   DosDrives drives;       // the drive letters, for DOS paths
+  mutable DirCache dirs;  // the folders their lookups read
   char exePath[kHostPath];  // QK_EXE: this build's qk_exe
   // Variables that SET gave a value: their values are Shift-JIS, as DOS
   // programs expect; inherited host variables are left as the host has them.

@@ -67,7 +67,7 @@ bool PrepareBatchFolder(BatchState& st) {
   const char* tmp = getenv("QKTMP");
   if (tmp) {
     char host[kHostPath];
-    if (!ResolveDosPath(st.drives, tmp, host, sizeof host)) {
+    if (!ResolveDosPath(st.drives, &st.dirs, tmp, host, sizeof host)) {
       BatchMessage("the batch folder's drive is not mapped", tmp);
       return false;
     }

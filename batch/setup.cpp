@@ -166,6 +166,19 @@ bool FreshSetup() {
     setenv("QKDRIVE_A", dir, 1);
     char lib[kHostPath];
     if (!FindNoCase(dir, "MENU.LB", lib, sizeof lib)) {
+      // A folder that holds a backup or an unfinished rewrite had a library
+      // whose content lives on there: a starter library in its place would
+      // be taken for it, and its next rewrite would delete the backup.
+      char kept[kHostPath];
+      for (const char* name : {"MENU.BAK", "MENU.$$$"}) {
+        if (!FindNoCase(dir, name, kept, sizeof kept)) continue;
+        snprintf(lib, sizeof lib, "%s/MENU.LB", dir);
+        fprintf(stderr,
+                "qk: %s is missing, but %s may hold its content: check it, then restore it with: "
+                "cp -p '%s' '%s' (no starter library is written while it is there)\n",
+                lib, kept, kept, lib);
+        return false;
+      }
       std::string text(32768, '\0');
       uint8_t* bytes = reinterpret_cast<uint8_t*>(text.data());
       size_t n = StarterLibrary(bytes, text.size());

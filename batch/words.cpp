@@ -46,7 +46,7 @@ bool BatchIn(const char* dir, const char* name, char* out, size_t cap) {
 // unset; an empty value is the current folder).
 bool BatchDirectory(const BatchState& st, char* out, size_t cap) {
   const char* tmp = getenv("QKTMP");
-  return ResolveDosPath(st.drives, tmp ? tmp : "A:\\", out, cap);
+  return ResolveDosPath(st.drives, &st.dirs, tmp ? tmp : "A:\\", out, cap);
 }
 
 bool IsBoundary(uint8_t c) { return strchr(" \t;|&<>()\"'`=", c) != nullptr && c != 0; }
@@ -109,7 +109,7 @@ bool LauncherPath(const BatchState& st, char* out, size_t cap) {
   const char* tmp = getenv("QKTMP");
   char dos[kHostPath];
   snprintf(dos, sizeof dos, "%sQK.BAT", tmp ? tmp : "A:\\");
-  return ResolveDosPath(st.drives, dos, out, cap);
+  return ResolveDosPath(st.drives, &st.dirs, dos, out, cap);
 }
 
 bool IsDrivePath(const uint8_t* s, size_t n) {
@@ -118,7 +118,7 @@ bool IsDrivePath(const uint8_t* s, size_t n) {
 }
 
 bool HostPathOfDos(const BatchState& st, const char* dos, char* out, size_t cap) {
-  return ResolveDosPath(st.drives, dos, out, cap, true);
+  return ResolveDosPath(st.drives, &st.dirs, dos, out, cap, true);
 }
 
 bool FindBatchFile(const BatchState& st, const uint8_t* word, size_t n, char* out, size_t cap) {
@@ -138,7 +138,7 @@ bool FindBatchFile(const BatchState& st, const uint8_t* word, size_t n, char* ou
     memcpy(dirDos, raw, baseAt);
     dirDos[baseAt] = 0;
     char dir[kHostPath];
-    if (!ResolveDosPath(st.drives, dirDos, dir, sizeof dir)) return false;
+    if (!ResolveDosPath(st.drives, &st.dirs, dirDos, dir, sizeof dir)) return false;
     size_t dl = strlen(dir);
     while (dl > 1 && dir[dl - 1] == '/') dir[--dl] = 0;
     char base[1024];

@@ -50,6 +50,7 @@ struct Dispatch {
 
 struct Pointer {
   uint16_t mouseInUse;
+  bool mouseSetUp;  // the driver was set up and placed; until then no reading counts
   int pointerX, pointerRow, pointerButtons;
   int lastPointerX, lastPointerY;
   int savedPointerX, savedPointerY;

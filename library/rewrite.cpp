@@ -12,21 +12,6 @@
 
 namespace qk {
 
-namespace {
-
-// The new content is written under this name (the backup's with "$$$" for
-// "BAK") and put under the library's name only once it is whole: a pass
-// stopped half way then leaves no partial library that the next start would
-// load as the library, and whose rewrite would replace the one good copy,
-// the backup, with it.
-void NewFilePath(const Program& p, char* out) {
-  std::memcpy(out, p.paths.backupPath, kPathBuf);
-  const size_t n = strnlen(out, kPathBuf);  // ends in ".BAK"
-  std::memcpy(out + n - 3, "$$$", 3);
-}
-
-}  // namespace
-
 void RewriteWrite(Program& p, const uint8_t* b, uint32_t n) {
   if (n == 0) return;
   const int32_t w = DosWrite(p.m, p.life.handles[kNewLibrary], b, n);
@@ -63,28 +48,34 @@ bool BackupName(const char* libPath, char* out) {
   }
 }
 
+void TempName(const char* backupPath, char* out) {
+  std::memcpy(out, backupPath, kPathBuf);
+  const size_t n = strnlen(out, kPathBuf);  // ends in ".BAK"
+  std::memcpy(out + n - 3, "$$$", 3);
+}
+
 [[noreturn]] void RewriteFail(Program& p, Message msg) {
   uint16_t& h = p.life.handles[kNewLibrary];
   if (h != 0) {
     DosClose(p.m, h);
     h = 0;
-    char newPath[kPathBuf];
-    NewFilePath(p, newPath);
-    DosDelete(p.m, newPath);
+    DosReplaceAbandon(p.m, p.paths.replace);
   }
   ErrorExit(p, msg);
 }
 
+// The library is never taken away from its name: the backup is another
+// name for the old content, the new content is written under a name of its
+// own and replaces the library in one step once it is whole (see
+// DosReplace). A stop at any moment leaves the library old or new, whole.
 void RewriteBegin(Program& p) {
-  if (!BackupName(p.paths.libPath, p.paths.backupPath)) ErrorExit(p, Msg(kMsgRenameError));
-  DosDelete(p.m, p.paths.backupPath);
-  // Creating the library anew empties it: that may happen only once the old
-  // content is safe under the backup name.
-  if (!DosRename(p.m, p.paths.libPath, p.paths.backupPath)) ErrorExit(p, Msg(kMsgRenameError));
-  char newPath[kPathBuf];
-  NewFilePath(p, newPath);
-  DosDelete(p.m, newPath);  // left by a pass that was stopped
-  const uint16_t h = DosCreate(p.m, newPath, 0);
+  Paths& paths = p.paths;
+  if (!BackupName(paths.libPath, paths.backupPath)) ErrorExit(p, Msg(kMsgRenameError));
+  TempName(paths.backupPath, paths.tempPath);
+  if (!DosReplacePrepare(p.m, p.lib.handle, paths.libPath, paths.backupPath, paths.tempPath, &paths.replace) ||
+      !DosReplaceBackup(p.m, paths.replace))
+    ErrorExit(p, Msg(kMsgRenameError));
+  const uint16_t h = DosReplaceCreate(p.m, paths.replace);
   if (h == 0) ErrorExit(p, Msg(kMsgCreateError));
   p.life.handles[kNewLibrary] = h;
 }
@@ -124,9 +115,8 @@ void RewriteCommit(Program& p, RecordPointer at) {
     if (!DosSeek(p.m, h, 0, 0, &pos)) RewriteFail(p, Msg(kMsgWriteError));
     RewriteWrite(p, rec, kRecordLen);
   }
-  char newPath[kPathBuf];
-  NewFilePath(p, newPath);
-  if (!DosRename(p.m, newPath, p.paths.libPath)) RewriteFail(p, Msg(kMsgRenameError));
+  if (!DosCommitFile(p.m, h)) RewriteFail(p, Msg(kMsgWriteError));
+  if (!DosReplaceCommit(p.m, p.paths.replace)) RewriteFail(p, Msg(kMsgRenameError));
 }
 
 }  // namespace qk

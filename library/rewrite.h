@@ -24,8 +24,11 @@ void RewriteCommit(Program& p, RecordPointer at);
 // the file name replaced by "BAK", or ".BAK" appended when it has none.
 // False when the result would not fit.
 bool BackupName(const char* libPath, char* out);
-// A rewrite that cannot go on: the partial new library is removed, so the
-// old content stays whole in the backup, and the pass ends with msg.
+// The name the new content is written under until it is whole: the backup
+// name with "$$$" for "BAK".
+void TempName(const char* backupPath, char* out);
+// A rewrite that cannot go on: the partial new file is removed, the library
+// is left as it was, and the pass ends with msg.
 [[noreturn]] void RewriteFail(Program& p, Message msg);
 
 }  // namespace qk

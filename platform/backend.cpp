@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,24 @@ int BackendOpen(Machine& m) {
     case Display::Tty: return TtyBackendOpen(m);
     case Display::Window: return WindowBackendOpen(m);
   }
+  return 2;
+}
+
+int HandWindowToTwin(const char* twin, char* const* argv, char* const* envp) {
+  Display d;
+  if (!Current(&d) || d != Display::Window) return -1;
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n > 0) path[n] = '\0';
+  char* slash = n > 0 ? std::strrchr(path, '/') : nullptr;
+  size_t room = slash != nullptr ? sizeof path - static_cast<size_t>(slash + 1 - path) : 0;
+  if (slash == nullptr || std::strlen(twin) >= room) {
+    std::fprintf(stderr, "qk: no window: cannot find the program's folder; use QKDISPLAY=tty\n");
+    return 2;
+  }
+  std::memcpy(slash + 1, twin, std::strlen(twin) + 1);
+  execve(path, argv, envp);
+  std::fprintf(stderr, "qk: no window: cannot start %s: %s; use QKDISPLAY=tty\n", path, std::strerror(errno));
   return 2;
 }
 

@@ -18,4 +18,12 @@ int BackendOpen(Machine& m);
 // Restores whatever the backend changed (the terminal, a window).
 void BackendClose(Machine& m);
 
+// A program linked without the shared C library cannot load the window
+// module (SDL2 needs that library and its threads). Such a program calls
+// this first: when QKDISPLAY asks for a window, it runs `twin` from its own
+// folder in its place (the same program linked against the shared
+// library) and never returns, or returns an exit code after a message.
+// Otherwise it returns -1 and the program goes on.
+int HandWindowToTwin(const char* twin, char* const* argv, char* const* envp);
+
 }  // namespace qk

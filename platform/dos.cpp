@@ -1,6 +1,5 @@
 #include "platform/dos.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/dos_internal.h"
 #include "platform/machine.h"
 #include "platform/sjis.h"
 
@@ -21,7 +21,8 @@ namespace {
 
 constexpr int kFirstHandle = 5;
 
-// Counts the call and decides whether the injected fault hits it.
+}  // namespace
+
 bool Faulted(Dos& d, DosOp op) {
   DosFaults& f = d.faults;
   uint32_t n = ++f.calls[static_cast<int>(op)];
@@ -51,6 +52,8 @@ uint16_t Install(Dos& d, int slot, int fd) {
   return static_cast<uint16_t>(slot + kFirstHandle);
 }
 
+namespace {
+
 bool Append(char* out, size_t cap, size_t* len, const char* s, size_t n) {
   if (*len + n + 1 > cap) return false;
   std::memcpy(out + *len, s, n);
@@ -58,6 +61,8 @@ bool Append(char* out, size_t cap, size_t* len, const char* s, size_t n) {
   out[*len] = '\0';
   return true;
 }
+
+}  // namespace
 
 bool AsciiCaseEqual(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
@@ -69,30 +74,7 @@ bool AsciiCaseEqual(const char* a, const char* b) {
   return *a == *b;
 }
 
-// The entry of folder `dir` that matches `name` without regard to ASCII
-// case; an exact match wins, else the first in byte order, so the choice
-// does not depend on the folder's order.
-bool FindEntry(const char* dir, const char* name, char* found, size_t cap) {
-  DIR* dp = opendir(*dir ? dir : "/");
-  if (!dp) return false;
-  bool have = false;
-  while (dirent* e = readdir(dp)) {
-    if (!AsciiCaseEqual(e->d_name, name)) continue;
-    size_t n = std::strlen(e->d_name);
-    if (n + 1 > cap) continue;
-    if (std::strcmp(e->d_name, name) == 0) {
-      std::memcpy(found, e->d_name, n + 1);
-      have = true;
-      break;
-    }
-    if (!have || std::strcmp(e->d_name, found) < 0) {
-      std::memcpy(found, e->d_name, n + 1);
-      have = true;
-    }
-  }
-  closedir(dp);
-  return have;
-}
+namespace {
 
 bool IsDirectory(const char* path) {
   struct stat st;
@@ -116,10 +98,10 @@ void SettleIfSame(Machine& m, const char* host) {
 }  // namespace
 
 bool FindNoCaseEntry(const char* dir, const char* name, char* found, size_t cap) {
-  return FindEntry(dir, name, found, cap);
+  return DirFindEntry(nullptr, dir, name, found, cap);
 }
 
-bool ResolveDosPath(const DosDrives& d, const char* path, char* out, size_t cap, bool keepMissing) {
+bool ResolveDosPath(const DosDrives& d, DirCache* dirs, const char* path, char* out, size_t cap, bool keepMissing) {
   if (path == nullptr || out == nullptr || cap == 0) return false;
   out[0] = '\0';
   const uint8_t* p = reinterpret_cast<const uint8_t*>(path);
@@ -172,7 +154,7 @@ bool ResolveDosPath(const DosDrives& d, const char* path, char* out, size_t cap,
     name[nlen] = '\0';
     char found[1024];
     const char* use = name;
-    if (FindEntry(out, name, found, sizeof found)) use = found;
+    if (DirFindEntry(dirs, out, name, found, sizeof found)) use = found;
     else if (!keepMissing && (!last || !IsDirectory(*out ? out : "/"))) return false;  // a folder on the way is missing
     if (!Append(out, cap, &len, "/", 1) || !Append(out, cap, &len, use, std::strlen(use))) return false;
   }
@@ -269,6 +251,7 @@ uint16_t Create(Machine& m, const char* path, int truncate, char* host) {
   if (slot < 0 || !ResolveOrFail(d, path, host) || IsDirectory(host)) return 0;
   SettleIfSame(m, host);
   int fd = open(host, O_RDWR | O_CREAT | truncate | O_CLOEXEC, 0666);
+  DirCacheForget(d.dirs);
   if (fd < 0) return 0;
   return Install(d, slot, fd);
 }
@@ -310,10 +293,13 @@ uint16_t DosOpen(Machine& m, const char* path, int mode) {
   int slot = FreeSlot(d);
   if (slot < 0 || !ResolveOrFail(d, path, host)) return 0;
   SettleIfSame(m, host);
-  int fd = open(host, kFlags[access] | O_CLOEXEC);
+  // Only a regular file is a file here: a FIFO, socket, device or folder is
+  // not found. The open itself must not wait (a FIFO without a writer would
+  // hold the pass before anyone could tell), nor take a terminal over.
+  int fd = open(host, kFlags[access] | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return 0;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, kFlags[access]) != 0) {
     close(fd);
     return 0;
   }
@@ -392,6 +378,7 @@ bool DosDelete(Machine& m, const char* path) {
   char host[kHostPath];
   if (!ResolveOrFail(d, path, host) || IsDirectory(host)) return false;
   SettleIfSame(m, host);
+  DirCacheForget(d.dirs);
   return unlink(host) == 0;
 }
 
@@ -406,6 +393,7 @@ bool DosRename(Machine& m, const char* from, const char* to) {
   // another spelling of its name is a change of case, which goes through.
   if (!Exists(src)) return false;
   if (Exists(dst) && std::strcmp(src, dst) != 0) return false;
+  DirCacheForget(d.dirs);
   return rename(src, dst) == 0;
 }
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dir_cache.h"
+
 namespace qk {
 
 inline constexpr int kDosHandles = 20;
@@ -43,6 +45,9 @@ struct Dos {
   size_t envLen;
   uint8_t tail[128];          // length byte, text, CR
   DosFaults faults;
+  // What path lookups learnt of the folders they scanned (a cache: lookups
+  // through a const Dos keep it too).
+  mutable DirCache dirs;
   uint16_t emptyLater;        // a handle whose file is still to be emptied (0: none)
   char emptyLaterPath[kHostPath];  // ... and its host path
 };
@@ -80,15 +85,57 @@ bool DosSeek(Machine& m, uint16_t h, int32_t offset, int method, uint32_t* pos);
 bool DosDelete(Machine& m, const char* path);                      // 41h
 bool DosRename(Machine& m, const char* from, const char* to);      // 56h
 
+// Replacing an open file whole, the host's safe way (the library's
+// rewrite): the new content goes to a temporary file beside the file (a
+// symbolic link followed to its target), the old content is kept under a
+// backup name by a hard link (a copy where the file system has none), and
+// one atomic host rename puts the new file over the old. The file's name
+// holds the old or the new content at every instant. This departs on
+// purpose from the rule that a rename never replaces a file. The names are
+// resolved once, so every step meets the same files whatever twins that
+// differ in case stand beside them.
+struct DosReplace {
+  char target[kHostPath];  // the file itself
+  char backup[kHostPath];
+  char temp[kHostPath];
+};
+// The names for replacing the file open as `h` under DOS path `path`: the
+// backup and the temporary file are the DOS paths given, or, for a symbolic
+// link, the target's own name with the extension "BAK" and "$$$" beside it.
+// False when the path no longer names the open file, or when either name
+// would be the file itself.
+bool DosReplacePrepare(Machine& m, uint16_t h, const char* path, const char* backupPath,
+                       const char* tempPath, DosReplace* r);
+// The old backup removed and the file kept under the backup name (counted
+// as a rename); false when no backup could be made.
+bool DosReplaceBackup(Machine& m, const DosReplace& r);
+// The temporary file created empty with the file's permission bits (owner
+// and group too where the process may set them); 0 when it fails (counted
+// as a create).
+uint16_t DosReplaceCreate(Machine& m, const DosReplace& r);
+// The file behind `h` forced to the disk (counted as a write): the new
+// content is on the disk before its name is.
+bool DosCommitFile(Machine& m, uint16_t h);
+// The temporary file renamed over the file (counted as a rename).
+bool DosReplaceCommit(Machine& m, const DosReplace& r);
+// The temporary file removed (counted as a delete).
+bool DosReplaceAbandon(Machine& m, const DosReplace& r);
+// Whether a DOS path names a regular file, and its host path (not counted:
+// it only looks).
+bool DosRegularFile(const Dos& d, const char* path, char* host, size_t cap);
+
 // The host path of a DOS path: drive letter mapped, "\" as separator, every
 // existing component found without regard to case; a missing last component
 // keeps its spelling. False when the drive is unmapped or a folder on the
 // way is missing. With keepMissing, every component from the first missing
 // one on keeps its spelling and a missing folder on the way is no failure
 // (a path a command is about to create).
-bool ResolveDosPath(const DosDrives& d, const char* path, char* out, size_t cap, bool keepMissing = false);
+// The same over a drive table of its own, with the folders it reads kept in
+// `dirs` (none kept when null).
+bool ResolveDosPath(const DosDrives& d, DirCache* dirs, const char* path, char* out, size_t cap,
+                    bool keepMissing = false);
 inline bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap, bool keepMissing = false) {
-  return ResolveDosPath(d.drives, path, out, cap, keepMissing);
+  return ResolveDosPath(d.drives, &d.dirs, path, out, cap, keepMissing);
 }
 
 // The entry of host folder `dir` that `name` means without regard to ASCII

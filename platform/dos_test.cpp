@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -70,6 +71,30 @@ TEST_F(DosTest, NamesDifferingOnlyInCaseChooseTheSameFileEveryTime) {
   std::ofstream(root_ + "/Menu.Lb", std::ios::binary) << "second";
   EXPECT_EQ(Resolve("A:\\menu.lb"), root_ + "/menu.lb");  // the exact spelling
   EXPECT_EQ(Resolve("A:\\MENU.LB"), root_ + "/Menu.Lb");  // else the first in byte order
+}
+
+// A folder a lookup had to scan is read once for as long as it stays
+// unchanged: a name added behind a folder time set back is not seen; the
+// time moving on, or a change made through the program, is.
+TEST_F(DosTest, FolderListingsAreKeptWhileTheFolderIsUnchanged) {
+  auto age = [&] {
+    const timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimes(root_.c_str(), old), 0);
+  };
+  age();
+  EXPECT_EQ(Resolve("A:\\SUB\\X"), root_ + "/Sub/X");  // scans the root and keeps its names
+  mkdir((root_ + "/Twin").c_str(), 0755);
+  age();
+  EXPECT_EQ(Resolve("A:\\TWIN"), root_ + "/TWIN");  // the kept names: a new name as spelt
+  ASSERT_EQ(utimes(root_.c_str(), nullptr), 0);
+  EXPECT_EQ(Resolve("A:\\TWIN"), root_ + "/Twin");
+  age();
+  EXPECT_EQ(Resolve("A:\\SUB"), root_ + "/Sub");  // kept again
+  uint16_t h = DosCreate(*m_, "A:\\New.Txt", 0);
+  ASSERT_NE(h, 0);
+  DosClose(*m_, h);
+  age();
+  EXPECT_EQ(Resolve("A:\\NEW.TXT"), root_ + "/New.Txt");
 }
 
 TEST_F(DosTest, NoPathEverLeavesTheDrive) {

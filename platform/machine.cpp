@@ -65,6 +65,17 @@ void MachineReset(Machine& m) {
 
 // --- Polls ---
 
+namespace {
+
+// The file work left for after the first frame is done once the program
+// idles (a host shows the frame at such a poll), or before a key that came
+// sooner is taken.
+void SettleWhenShown(Machine& m) {
+  if (m.idlePolls >= 1 || m.kb.count > 0) DosSettle(m);
+}
+
+}  // namespace
+
 void InputPoll(Machine& m, PollKind kind) {
   // A waiting key is news to a key poll only: a program that is reading
   // just the pointer (a drag, a wait for the button's release) must still
@@ -83,8 +94,7 @@ void InputPoll(Machine& m, PollKind kind) {
   m.idlePolls = mine;
   if (m.host.poll) {
     m.host.poll(m.host.ctx, m, m.idlePolls);
-    // The host has shown the frame by now; no key is taken before this.
-    DosSettle(m);
+    SettleWhenShown(m);
     // A host that delivered input says so by clearing the count.
     if (m.idlePolls == 0)
       for (int& k : m.idleByKind) k = 0;
@@ -93,7 +103,7 @@ void InputPoll(Machine& m, PollKind kind) {
   // Without a host the keys already pushed are all the input there will
   // ever be: once they are used up and the program idles, the pass ends as
   // a spent event script ends it.
-  DosSettle(m);
+  SettleWhenShown(m);
   if (m.idlePolls >= 2) throw PassEnd{2};
 }
 

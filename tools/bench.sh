@@ -1,14 +1,18 @@
 #!/bin/sh
 # Benchmarks: builds a release configuration (build-release/), makes the
 # largest library (57,344 bytes, 248 items), and measures, side by side with
-# whiptail and dialog in the same run where they apply:
+# whiptail, dialog and pick in the same run where they apply:
 #   - start-up to the last byte of the first complete frame on an 80 x 25
-#     pseudo-terminal, and the bytes of that frame, a move and a page change;
+#     pseudo-terminal, against static C and C++ programs writing the same
+#     frame (the floors), each as a ratio to whiptail per round; the page
+#     faults by then; the bytes of that frame, a move and a page change;
 #   - load + index + full draw in-process (Google Benchmark);
 #   - heap allocations after the first frame (a preloaded counting shim);
-#   - RETURN on an item to the menu back, through qk, and qk's own cost per
-#     pass of the loop;
-#   - CPU of an idle menu with the clock running, and peak memory.
+#   - RETURN on an item to the menu back, through qk, against the same qk
+#     with a static stand-in menu, and qk's own cost per pass of the loop;
+#   - ESC to the end of the pass on a terminal that answers and on one
+#     that never answers;
+#   - CPU and wake-ups of an idle menu with the clock running, peak memory.
 # Figures are medians with quartiles over repeated runs; compare them as
 # ratios within one run, as the machines are shared.
 #
@@ -30,7 +34,7 @@ quiet=${BENCH_QUIET_MS:-30}
 "$here/tools/deps.sh"
 # What only the benchmarks need: the menus we compare with, Google Benchmark.
 missing=""
-for p in whiptail dialog libbenchmark-dev; do
+for p in whiptail dialog pick libbenchmark-dev; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 if [ -n "$missing" ]; then
@@ -46,7 +50,7 @@ if [ -n "$missing" ]; then
 fi
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQK_TESTS=OFF -DQK_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --build "$build" -j "${QK_JOBS:-$(nproc)}" >/dev/null
 bench="$build/tests/bench"
 
 # Drive A lives on the disk the build is on, as a user's would; the
@@ -78,16 +82,19 @@ stats() {
 log="$tmp/log"
 pty="$bench/qk_bench_pty"
 common="--qk-exe $build/qk_exe --qk $build/qk --items $tmp/A/items.txt --quiet-ms $quiet"
+common="$common --floor-c $bench/qk_bench_floor_c --floor-cpp $bench/qk_bench_floor_cpp --frame-file $tmp/frame"
 
-echo "== first frame, bytes ($runs rounds, qk_exe / whiptail / dialog in turn)"
+echo "== first frame, bytes ($runs rounds; qk_exe, whiptail, dialog, pick and the floors in turn)"
 if [ -n "$shm" ]; then
   # shellcheck disable=SC2086
   "$pty" frames $common --runs "$runs" --variant "qk_exe, shared C++ runtime=$build/qk_exe_shared_runtime" \
+    --variant "qk_exe, shared C library (qk_exe_window)=$build/qk_exe_window" \
     --variant "qk_exe, drive A on a RAM disk=$build/qk_exe" --variant-env "qk_exe, drive A on a RAM disk=QKDRIVE_A=$shm/A" |
     tee -a "$log"
 else
   # shellcheck disable=SC2086
-  "$pty" frames $common --runs "$runs" --variant "qk_exe, shared C++ runtime=$build/qk_exe_shared_runtime" |
+  "$pty" frames $common --runs "$runs" --variant "qk_exe, shared C++ runtime=$build/qk_exe_shared_runtime" \
+    --variant "qk_exe, shared C library (qk_exe_window)=$build/qk_exe_window" |
     tee -a "$log"
 fi
 
@@ -132,7 +139,12 @@ echo "qk adds $r a pass"
 echo "RESULT pass_overhead_ms $r" >> "$log"
 
 echo
-echo "== idle for $idle s, all three at once"
+echo "== ESC to the end of the pass ($runs rounds, the two terminals in turn)"
+# shellcheck disable=SC2086
+"$pty" passend $common --runs "$runs" | tee -a "$log"
+
+echo
+echo "== idle for $idle s, all at once"
 # shellcheck disable=SC2086
 "$pty" idle $common --idle-seconds "$idle" | tee -a "$log"
 
@@ -145,19 +157,33 @@ cat <<TABLE
 |---|---|---|
 | first frame, 248 items, 80 x 25 pty: qk_exe | | $(result frame_ms) |
 | … whiptail --menu, same items, same run | | $(result whiptail_ms) |
-| … a C++ program that writes one word (spawn floor) | | $(result floor_ms) |
-| … ratio qk_exe / whiptail | ≤ 0.333 | $(result frame_ratio_whiptail) |
-| … the same, time above the floor | | $(result above_floor_ratio) |
+| … dialog --menu, same run | | $(result dialog_ms) |
+| … pick -X, same titles, same run | | $(result pick_ms) |
+| … a static C program writing the same frame (floor) | | $(result floor_c_ms) |
+| … a static C++ program writing it | | $(result floor_cpp_ms) |
+| … ratio qk_exe / whiptail (per round) | ≤ 0.333 | $(result frame_ratio_whiptail) |
+| … ratio dialog / whiptail (per round) | | $(result dialog_ratio_whiptail) |
+| … ratio pick -X / whiptail (per round) | | $(result pick_ratio_whiptail) |
+| … ratio static C floor / whiptail (per round) | | $(result floor_c_ratio_whiptail) |
+| … ratio static C++ floor / whiptail (per round) | | $(result floor_cpp_ratio_whiptail) |
+| … ratio qk_exe / pick -X | < 1 | $(result frame_ratio_pick) |
+| … ratio qk_exe / static C++ floor | ≤ 1.5 | $(result frame_ratio_floor_cpp) |
 | … the same, CPU of a pass (start to ESC) | | $(result cpu_ratio_whiptail) |
 $(sed -n 's/^RESULT variant //p' "$log")
-| … ratio qk_exe / dialog (same run) | | $(result frame_ratio_dialog) |
+| page faults to the first frame: qk_exe | | $(result frame_faults) |
+| … whiptail / pick -X / static C++ floor | | $(result whiptail_faults) / $(result pick_faults) / $(result floor_cpp_faults) |
 | load + index + full draw, in-process | < 200 µs | $(result draw_us) |
 | bytes: first frame | ≤ 24 KB | $(result frame_bytes) |
 | bytes: selection move (↓) | ≤ 400 B | $(result move_bytes) |
 | bytes: page change (→) | ≤ 8 KB | $(result page_bytes) |
-| idle CPU, clock running, ${idle} s | < 0.2 % of a core | $(result idle_cpu_pct) % |
-| peak resident memory (VmHWM) | < 4 MB | $(result peak_rss_kb) KB |
+| idle CPU, clock running, ${idle} s | < 0.03 % of a core | $(result idle_cpu_pct) % |
+| idle wake-ups, clock running | ≤ 1.1 a second | $(result idle_wakeups) /s |
+| peak resident memory (VmHWM) | < 2 MB | $(result peak_rss_kb) KB (whiptail $(result whiptail_peak_rss_kb) KB) |
+| ESC to the end of the pass, terminal answers | | $(result passend_ms) |
+| … terminal never answers | a few ms | $(result passend_silent_ms) |
 | qk's own cost per pass of the loop | < 5 ms | $(result pass_overhead_ms) |
 | RETURN to the menu back, through qk | | $(result cycle_ms) |
+| … the same qk with a static stand-in menu (floor) | | $(result cycle_floor_ms) |
+| … ratio to the floor | ≤ 1.5 | $(result cycle_ratio_floor) |
 | heap allocations after the first frame | 0 | $(result loop_allocations) |
 TABLE

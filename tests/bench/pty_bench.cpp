@@ -1,10 +1,13 @@
 // Drives full-screen programs on pseudo-terminals of 80 x 25 and measures
 // what a person at the terminal waits for and what the terminal is sent:
-// the time to the first complete frame, the bytes of that frame and of a
-// selection move and a page change, the CPU an idle menu uses, its peak
-// memory, the loop's RETURN-to-menu cycle and the heap allocations after
-// the first frame. A frame counts as complete when the output has gone
-// quiet for a short interval; its time is that of its last byte.
+// the time to the first complete frame (and the page faults taken by
+// then), the bytes of that frame and of a selection move and a page
+// change, the CPU and wake-ups of an idle menu, its peak memory, the
+// loop's RETURN-to-menu cycle against its floor, the time from ESC to the
+// end on a terminal that answers and on one that does not, and the heap
+// allocations after the first frame. A frame counts as complete when the
+// output has gone quiet for a short interval; its time is that of its last
+// byte. The floors are static C and C++ programs writing the same frame.
 //
 // The terminal is played as a real one would: the primary device-attributes
 // request (CSI c) is answered, every other query is left unanswered.
@@ -27,6 +30,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,7 @@ struct Session {
   std::string out;    // everything the program wrote
   std::vector<std::pair<size_t, int64_t>> chunks;  // end offset in out, arrival time of each read
   int daState = 0;    // progress through ESC [ [0] c
+  bool answerDA = true;  // false: a terminal that never answers
   bool hungUp = false;
   bool exited = false;
   int status = 0;
@@ -74,10 +79,19 @@ void BuildEnv() {
 }
 
 Session Spawn(const std::string& name, const std::vector<std::string>& argv,
-              const std::vector<std::string>& extraEnv = {}) {
+              const std::vector<std::string>& extraEnv = {}, const std::string& stdinFile = "",
+              bool answerDA = true) {
   Session s;
   s.name = name;
-  std::vector<std::string> env = g_env;
+  s.answerDA = answerDA;
+  // The extra entries replace any of the same name.
+  std::vector<std::string> env;
+  for (const std::string& e : g_env) {
+    bool replaced = false;
+    for (const std::string& x : extraEnv)
+      if (e.compare(0, e.find('='), x, 0, x.find('=')) == 0) replaced = true;
+    if (!replaced) env.push_back(e);
+  }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> av, ev;
   for (auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
@@ -94,6 +108,11 @@ Session Spawn(const std::string& name, const std::vector<std::string>& argv,
     std::exit(1);
   }
   if (s.pid == 0) {
+    if (!stdinFile.empty()) {  // the choices of a picker that reads them there (the terminal is /dev/tty)
+      int in = open(stdinFile.c_str(), O_RDONLY);
+      if (in < 0 || dup2(in, 0) < 0) _exit(127);
+      close(in);
+    }
     execve(av[0], av.data(), ev.data());
     std::perror(av[0]);
     _exit(127);
@@ -131,7 +150,7 @@ void Scan(Session& s, const char* data, size_t n) {
       case 2:
       case 3:
         if (c == 'c') {
-          Send(s, "\x1b[?62;c");
+          if (s.answerDA) Send(s, "\x1b[?62;c");
           s.daState = 0;
         } else if (c == '0' && s.daState == 2) {
           s.daState = 3;
@@ -276,6 +295,23 @@ int64_t CpuNs(pid_t pid) {
   return (std::stoll(f[11]) + std::stoll(f[12])) * (1000000000LL / sysconf(_SC_CLK_TCK));
 }
 
+// Page faults (minor and major) the process has taken so far.
+long PageFaults(pid_t pid) {
+  std::ifstream st("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(st)), {});
+  size_t rp = text.rfind(')');
+  if (rp == std::string::npos) return -1;
+  std::istringstream f(text.substr(rp + 2));
+  std::string field;
+  long minflt = -1, majflt = -1;
+  // After the name: state [0], ..., minflt [7], cminflt [8], majflt [9].
+  for (int i = 0; i <= 9 && f >> field; ++i) {
+    if (i == 7) minflt = std::atol(field.c_str());
+    if (i == 9) majflt = std::atol(field.c_str());
+  }
+  return minflt < 0 || majflt < 0 ? -1 : minflt + majflt;
+}
+
 long StatusKb(pid_t pid, const char* field) {
   std::ifstream st("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -303,7 +339,8 @@ Stats Of(const std::vector<double>& v) { return {Quantile(v, 0.5), Quantile(v, 0
 
 std::string Fmt(const Stats& s, const char* unit, int prec = 1) {
   char buf[128];
-  std::snprintf(buf, sizeof buf, "%.*f %s (%.*f–%.*f)", prec, s.median, unit, prec, s.q1, prec, s.q3);
+  std::snprintf(buf, sizeof buf, "%.*f%s%s (%.*f–%.*f)", prec, s.median, *unit ? " " : "", unit, prec, s.q1, prec,
+                s.q3);
   return buf;
 }
 
@@ -311,6 +348,7 @@ std::string Fmt(const Stats& s, const char* unit, int prec = 1) {
 
 struct Config {
   std::string qkExe, qk, items, shim, counterFile;
+  std::string floorC, floorCpp, frameFile;  // the static floors and the frame they write
   std::vector<std::pair<std::string, std::string>> variants;  // more builds of qk_exe: name, path
   std::map<std::string, std::vector<std::string>> variantEnv;  // extra environment by variant name
   int runs = 15, cycles = 15;
@@ -323,6 +361,8 @@ struct Program {
   std::vector<std::string> argv;
   std::string pageKey;  // the key that changes the page (an arrow: its letter)
   std::vector<std::string> env = {};
+  std::string stdinFile = {};
+  std::string quitKeys = "\x1b";  // what its user types to leave it
 };
 
 std::vector<std::pair<std::string, std::string>> ReadItems(const std::string& path) {
@@ -350,32 +390,6 @@ std::string Which(const char* name) {
   return "";
 }
 
-// The floor: this program itself, as a stand-in menu that draws one word
-// and answers every key with one byte. What it costs is the start of any
-// C++ program on this machine at this moment.
-int Floor() {
-  termios t;
-  if (tcgetattr(0, &t) == 0) {
-    cfmakeraw(&t);
-    tcsetattr(0, TCSANOW, &t);
-  }
-  const char hello[] = "\x1b[?1049hfloor";
-  if (write(1, hello, sizeof hello - 1) < 0) return 1;
-  char buf[64];
-  for (;;) {
-    ssize_t n = read(0, buf, sizeof buf);
-    if (n <= 0 || (n == 1 && buf[0] == '\x1b')) break;
-    if (write(1, "k", 1) < 0) return 1;
-  }
-  return 0;
-}
-
-std::string SelfPath() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
 std::vector<Program> Programs(const Config& c, bool withFloor = false) {
   std::vector<Program> ps;
   ps.push_back({"qk_exe", {c.qkExe}, "C"});
@@ -401,22 +415,60 @@ std::vector<Program> Programs(const Config& c, bool withFloor = false) {
     }
     ps.push_back(p);
   }
-  if (withFloor) ps.push_back({"floor", {SelfPath(), "floor"}, "C"});
+  std::string pick = Which("pick");
+  if (pick.empty()) {
+    std::fprintf(stderr, "pick not found; left out\n");
+  } else {
+    // The titles on its standard input, one a line.
+    std::string titles = c.items + ".titles";
+    std::ofstream out(titles);
+    for (auto& [tag, title] : items) out << title << "\n";
+    ps.push_back({"pick -X", {pick, "-X"}, "\x1b[6~", {}, titles, "\x03"});  // Ctrl+C: its VINTR key
+  }
+  if (withFloor) {
+    if (!c.floorC.empty()) ps.push_back({"static C floor", {c.floorC, c.frameFile}, "C"});
+    if (!c.floorCpp.empty()) ps.push_back({"static C++ floor", {c.floorCpp, c.frameFile}, "C"});
+  }
   return ps;
 }
 
 struct FrameResult {
-  std::vector<double> ms, firstMs, frameBytes, moveBytes, pageBytes, rssKb, cpuMs;
+  std::vector<double> ms, firstMs, frameBytes, moveBytes, pageBytes, rssKb, cpuMs, faults;
 };
+
+void SaveFrame(const Config& c, const std::string& bytes) {
+  if (c.frameFile.empty()) return;
+  std::ofstream out(c.frameFile, std::ios::binary);
+  out << bytes;
+}
+
+// The first frame the menu writes, for the floors that write the same;
+// taken once, before the measured rounds.
+void EnsureFrame(const Config& c) {
+  if (c.frameFile.empty() || access(c.frameFile.c_str(), R_OK) == 0) return;
+  // The second start's, after a move and a page change as every round
+  // makes them: the first start finds no resume record yet.
+  for (int i = 0; i < 2; ++i) {
+    Session s = Spawn("qk_exe", {c.qkExe});
+    WaitQuiet(s);
+    SaveFrame(c, s.out);
+    Send(s, Arrow(s, 'B'));
+    WaitAnswer(s);
+    Send(s, Arrow(s, 'C'));
+    WaitAnswer(s);
+    Quit(s);
+  }
+}
 
 // Start-up to the first complete frame, and the bytes of a move and a page
 // change; the programs take turns, so a noisy moment hits all alike.
 void BenchFrames(const Config& c) {
+  EnsureFrame(c);
   std::vector<Program> ps = Programs(c, true);
   std::map<std::string, FrameResult> res;
   for (int run = 0; run < c.runs; ++run) {
     for (const Program& p : ps) {
-      Session s = Spawn(p.name, p.argv, p.env);
+      Session s = Spawn(p.name, p.argv, p.env, p.stdinFile);
       int64_t last = WaitQuiet(s);
       if (last == 0) {
         std::fprintf(stderr, "%s showed nothing: %s\n", p.name.c_str(), s.out.c_str());
@@ -424,6 +476,7 @@ void BenchFrames(const Config& c) {
         std::exit(1);
       }
       FrameResult& r = res[p.name];
+      r.faults.push_back(static_cast<double>(PageFaults(s.pid)));
       r.ms.push_back(static_cast<double>(last - s.spawnNs) / 1e6);
       r.firstMs.push_back(static_cast<double>(s.firstByteNs - s.spawnNs) / 1e6);
       r.frameBytes.push_back(static_cast<double>(s.out.size()));
@@ -435,63 +488,81 @@ void BenchFrames(const Config& c) {
       Send(s, p.pageKey.size() == 1 ? Arrow(s, p.pageKey[0]) : p.pageKey);
       WaitAnswer(s);
       r.pageBytes.push_back(static_cast<double>(s.out.size() - before));
-      Quit(s);
+      Quit(s, p.quitKeys);
       r.rssKb.push_back(static_cast<double>(s.ru.ru_maxrss));
       r.cpuMs.push_back(static_cast<double>(s.ru.ru_utime.tv_sec + s.ru.ru_stime.tv_sec) * 1e3 +
                         static_cast<double>(s.ru.ru_utime.tv_usec + s.ru.ru_stime.tv_usec) / 1e3);
       if (!WIFEXITED(s.status) && run == 0) std::fprintf(stderr, "%s did not end on ESC\n", p.name.c_str());
     }
   }
+  // Each program's time against whiptail's in the same round.
+  auto ratio = [&](const std::string& name) {
+    std::vector<double> r;
+    const FrameResult& w = res["whiptail"];
+    for (size_t i = 0; i < res[name].ms.size() && i < w.ms.size(); ++i) r.push_back(res[name].ms[i] / w.ms[i]);
+    return Of(r);
+  };
+  bool haveWhiptail = res.count("whiptail") > 0;
   std::printf("\n## First frame on an 80 x 25 pseudo-terminal (%d runs each, median (quartiles))\n\n", c.runs);
   std::printf(
-      "| program | first frame complete | first byte | frame bytes | move bytes | page bytes | peak RSS | CPU, start to ESC |\n"
-      "|---|---|---|---|---|---|---|---|\n");
+      "| program | first frame complete | ratio to whiptail (per round) | first byte | page faults to the frame "
+      "| frame bytes | move bytes | page bytes | peak RSS | CPU, start to ESC |\n"
+      "|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Program& p : ps) {
     FrameResult& r = res[p.name];
-    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", p.name.c_str(), Fmt(Of(r.ms), "ms", 2).c_str(),
-                Fmt(Of(r.firstMs), "ms", 2).c_str(),
-                Fmt(Of(r.frameBytes), "B", 0).c_str(), Fmt(Of(r.moveBytes), "B", 0).c_str(),
-                Fmt(Of(r.pageBytes), "B", 0).c_str(), Fmt(Of(r.rssKb), "KB", 0).c_str(),
-                Fmt(Of(r.cpuMs), "ms", 2).c_str());
+    std::string rw = haveWhiptail ? Fmt(ratio(p.name), "", 3) : "n/a";
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", p.name.c_str(),
+                Fmt(Of(r.ms), "ms", 2).c_str(), rw.c_str(), Fmt(Of(r.firstMs), "ms", 2).c_str(),
+                Fmt(Of(r.faults), "", 0).c_str(), Fmt(Of(r.frameBytes), "B", 0).c_str(),
+                Fmt(Of(r.moveBytes), "B", 0).c_str(), Fmt(Of(r.pageBytes), "B", 0).c_str(),
+                Fmt(Of(r.rssKb), "KB", 0).c_str(), Fmt(Of(r.cpuMs), "ms", 2).c_str());
   }
-  if (res.count("whiptail")) {
-    // The ratio of medians, and its spread over the per-round ratios.
-    std::vector<double> ratio;
-    for (size_t i = 0; i < res["qk_exe"].ms.size(); ++i) ratio.push_back(res["qk_exe"].ms[i] / res["whiptail"].ms[i]);
-    std::printf("\nRESULT frame_ratio_whiptail %.3f (per-round quartiles %.3f–%.3f)\n",
-                Of(res["qk_exe"].ms).median / Of(res["whiptail"].ms).median, Of(ratio).q1, Of(ratio).q3);
+  std::printf("\n");
+  // name in the table, its RESULT key
+  const std::pair<const char*, const char*> rows[] = {
+      {"whiptail", "whiptail"}, {"dialog", "dialog"}, {"pick -X", "pick"},
+      {"static C floor", "floor_c"}, {"static C++ floor", "floor_cpp"}};
+  for (auto [name, key] : rows) {
+    if (!res.count(name)) continue;
+    std::printf("RESULT %s_ms %s\n", key, Fmt(Of(res[name].ms), "ms", 2).c_str());
+    if (haveWhiptail) std::printf("RESULT %s_ratio_whiptail %s\n", key, Fmt(ratio(name), "", 3).c_str());
   }
-  if (res.count("whiptail")) {
-    std::printf("RESULT whiptail_ms %s\n", Fmt(Of(res["whiptail"].ms), "ms", 2).c_str());
+  if (haveWhiptail) {
+    Stats q = ratio("qk_exe");
+    std::printf("RESULT frame_ratio_whiptail %.3f (per round %.3f, %.3f–%.3f)\n",
+                Of(res["qk_exe"].ms).median / Of(res["whiptail"].ms).median, q.median, q.q1, q.q3);
     for (auto& [name, path] : c.variants)
       std::printf("RESULT variant | … %s | | %s, ratio %.3f |\n", name.c_str(), Fmt(Of(res[name].ms), "ms", 2).c_str(),
                   Of(res[name].ms).median / Of(res["whiptail"].ms).median);
   }
-  if (res.count("floor")) std::printf("RESULT floor_ms %s\n", Fmt(Of(res["floor"].ms), "ms", 2).c_str());
-  if (res.count("floor") && res.count("whiptail")) {
-    // What each program adds to the start of any program, and the CPU each
-    // pass takes: figures less at the mercy of the machine's other work.
-    double floor = Of(res["floor"].ms).median;
-    std::printf("RESULT above_floor_ratio %.3f (%.2f ms against %.2f ms above the floor)\n",
-                (Of(res["qk_exe"].ms).median - floor) / (Of(res["whiptail"].ms).median - floor),
-                Of(res["qk_exe"].ms).median - floor, Of(res["whiptail"].ms).median - floor);
+  // Against the programs it has to beat, in the same rounds.
+  for (auto [name, key] : {std::pair{"pick -X", "pick"}, std::pair{"static C++ floor", "floor_cpp"}}) {
+    if (!res.count(name)) continue;
+    std::vector<double> r;
+    for (size_t i = 0; i < res["qk_exe"].ms.size() && i < res[name].ms.size(); ++i)
+      r.push_back(res["qk_exe"].ms[i] / res[name].ms[i]);
+    Stats st = Of(r);
+    std::printf("RESULT frame_ratio_%s %.3f (per round %.3f, %.3f–%.3f)\n", key,
+                Of(res["qk_exe"].ms).median / Of(res[name].ms).median, st.median, st.q1, st.q3);
+  }
+  if (res.count("whiptail"))
     std::printf("RESULT cpu_ratio_whiptail %.3f (%.2f ms against %.2f ms)\n",
                 Of(res["qk_exe"].cpuMs).median / Of(res["whiptail"].cpuMs).median, Of(res["qk_exe"].cpuMs).median,
                 Of(res["whiptail"].cpuMs).median);
-  }
-  if (res.count("dialog"))
-    std::printf("RESULT frame_ratio_dialog %.3f\n", Of(res["qk_exe"].ms).median / Of(res["dialog"].ms).median);
   FrameResult& q = res["qk_exe"];
   std::printf("RESULT frame_ms %s\nRESULT frame_bytes %s\nRESULT move_bytes %s\nRESULT page_bytes %s\n",
               Fmt(Of(q.ms), "ms", 2).c_str(), Fmt(Of(q.frameBytes), "B", 0).c_str(),
               Fmt(Of(q.moveBytes), "B", 0).c_str(), Fmt(Of(q.pageBytes), "B", 0).c_str());
+  std::printf("RESULT frame_faults %s\n", Fmt(Of(q.faults), "", 0).c_str());
+  for (auto [name, key] : rows)
+    if (res.count(name)) std::printf("RESULT %s_faults %s\n", key, Fmt(Of(res[name].faults), "", 0).c_str());
 }
 
 // Every program idles at once for the same seconds, the clock running.
 void BenchIdle(const Config& c) {
   std::vector<Program> ps = Programs(c);
   std::vector<Session> ss;
-  for (const Program& p : ps) ss.push_back(Spawn(p.name, p.argv));
+  for (const Program& p : ps) ss.push_back(Spawn(p.name, p.argv, p.env, p.stdinFile));
   for (Session& s : ss) WaitQuiet(s);
   std::vector<int64_t> cpu0;
   std::vector<long> wake0;
@@ -517,44 +588,127 @@ void BenchIdle(const Config& c) {
     double bytes = static_cast<double>(ss[i].out.size() - bytes0[i]) / secs;
     std::printf("| %s | %.3f %% of a core | %.1f /s | %.0f B/s | %ld KB |\n", ss[i].name.c_str(), pct, wakes, bytes,
                 hwm);
-    if (i == 0) std::printf("RESULT idle_cpu_pct %.3f\nRESULT peak_rss_kb %ld\n", pct, hwm);
+    if (i == 0)
+      std::printf("RESULT idle_cpu_pct %.3f\nRESULT idle_wakeups %.2f\nRESULT peak_rss_kb %ld\n", pct, wakes, hwm);
+    else if (ss[i].name == "whiptail")
+      std::printf("RESULT whiptail_peak_rss_kb %ld\n", hwm);
   }
-  for (Session& s : ss) Quit(s);
+  for (size_t i = 0; i < ss.size(); ++i) Quit(ss[i], ps[i].quitKeys);
 }
 
 // RETURN on an item whose body is "true", through the batch processor,
-// until the menu of the next pass is complete.
-void BenchCycle(const Config& c) {
-  Session s = Spawn("qk", {c.qk});
-  size_t up = WaitFor(s, "\x1b[?1049h", 0);
-  if (up == std::string::npos) {
-    std::fprintf(stderr, "qk: no menu came up\n%s\n", s.out.c_str());
-    Quit(s);
-    return;
-  }
-  WaitQuiet(s, 10000, 20000, up);
+// until the menu of the next pass is complete; beside it, in turns, the
+// same qk with a static stand-in menu that writes the same frame and the
+// same batch files: the loop's floor.
+struct Loop {
+  const char* name;
+  Session s;
   std::vector<double> ms, gone, started;
-  for (int i = 0; i < c.cycles; ++i) {
-    size_t from = s.out.size();
-    int64_t t0 = NowNs();
-    Send(s, "\r");
-    size_t left = WaitFor(s, "\x1b[?1049l", from);
-    size_t back = left == std::string::npos ? left : WaitFor(s, "\x1b[?1049h", left);
-    if (back == std::string::npos) {
-      std::fprintf(stderr, "qk: the menu did not come back (cycle %d)\n", i + 1);
-      break;
-    }
-    int64_t last = WaitQuiet(s, 10000, 20000, back);
-    ms.push_back(static_cast<double>(last - t0) / 1e6);
-    gone.push_back(static_cast<double>(ArrivalOf(s, left - 1) - t0) / 1e6);
-    started.push_back(static_cast<double>(ArrivalOf(s, back - 1) - t0) / 1e6);
+  bool up = false;
+};
+
+bool CycleOnce(Loop& l, int i) {
+  Session& s = l.s;
+  size_t from = s.out.size();
+  int64_t t0 = NowNs();
+  Send(s, "\r");
+  size_t left = WaitFor(s, "\x1b[?1049l", from);
+  size_t back = left == std::string::npos ? left : WaitFor(s, "\x1b[?1049h", left);
+  if (back == std::string::npos) {
+    std::fprintf(stderr, "%s: the menu did not come back (cycle %d)\n", l.name, i + 1);
+    return false;
   }
-  Quit(s);
-  std::printf("\n## RETURN to the menu back, through qk (%zu cycles)\n\n", ms.size());
-  std::printf("| from RETURN to | time |\n|---|---|\n| the menu left the screen | %s |\n"
-              "| the next pass's first byte | %s |\n| its first frame complete | %s |\n",
-              Fmt(Of(gone), "ms", 2).c_str(), Fmt(Of(started), "ms", 2).c_str(), Fmt(Of(ms), "ms", 2).c_str());
-  std::printf("RESULT cycle_ms %s\n", Fmt(Of(ms), "ms", 2).c_str());
+  int64_t last = WaitQuiet(s, 10000, 20000, back);
+  l.ms.push_back(static_cast<double>(last - t0) / 1e6);
+  l.gone.push_back(static_cast<double>(ArrivalOf(s, left - 1) - t0) / 1e6);
+  l.started.push_back(static_cast<double>(ArrivalOf(s, back - 1) - t0) / 1e6);
+  return true;
+}
+
+void BenchCycle(const Config& c) {
+  EnsureFrame(c);
+  std::vector<Loop> loops;
+  loops.push_back({"qk", Spawn("qk", {c.qk})});
+  if (!c.floorC.empty() && !c.frameFile.empty()) {
+    // Its own batch folder, so the two loops never meet.
+    const char* a = std::getenv("QKDRIVE_A");
+    std::string drive = std::string(a ? a : ".") + "/floor";
+    std::string cmd = "rm -rf '" + drive + "' && mkdir -p '" + drive + "/TMP' && cp '" + std::string(a ? a : ".") +
+                      "/MENU.LB' '" + drive + "/'";
+    if (std::system(cmd.c_str()) == 0)
+      loops.push_back({"qk with a static stand-in menu", Spawn("qk", {c.qk}, {"QKDRIVE_A=" + drive,
+                                                                 "QK_EXE_OVERRIDE=" + c.floorC,
+                                                                 "QK_BENCH_MENU_FRAME=" + c.frameFile})});
+  }
+  for (Loop& l : loops) {
+    size_t up = WaitFor(l.s, "\x1b[?1049h", 0);
+    l.up = up != std::string::npos;
+    if (!l.up) std::fprintf(stderr, "%s: no menu came up\n%s\n", l.name, l.s.out.c_str());
+    else WaitQuiet(l.s, 10000, 20000, up);
+  }
+  for (int i = 0; i < c.cycles; ++i)
+    for (Loop& l : loops)
+      if (l.up) l.up = CycleOnce(l, i);
+  for (Loop& l : loops) Quit(l.s);
+  std::printf("\n## RETURN to the menu back, through qk (%d cycles, the loops in turn)\n\n", c.cycles);
+  std::printf("| menu | the menu left the screen | the next pass's first byte | its first frame complete |\n"
+              "|---|---|---|---|\n");
+  for (Loop& l : loops)
+    std::printf("| %s | %s | %s | %s |\n", l.name, Fmt(Of(l.gone), "ms", 2).c_str(), Fmt(Of(l.started), "ms", 2).c_str(),
+                Fmt(Of(l.ms), "ms", 2).c_str());
+  std::printf("RESULT cycle_ms %s\n", Fmt(Of(loops[0].ms), "ms", 2).c_str());
+  if (loops.size() > 1 && !loops[1].ms.empty()) {
+    std::printf("RESULT cycle_floor_ms %s\n", Fmt(Of(loops[1].ms), "ms", 2).c_str());
+    std::printf("RESULT cycle_ratio_floor %.3f\n", Of(loops[0].ms).median / Of(loops[1].ms).median);
+  }
+}
+
+// The end of a pass on a terminal that answers and on one that never
+// answers, in turns: from ESC to the end of the process, and from the
+// first byte of the program's leaving (after the terminal parser's wait
+// that tells a lone ESC from a key's sequence) to the end. The menu is up
+// for a moment first, as a person's would be.
+void BenchPassEnd(const Config& c) {
+  std::vector<double> ms[2], leaving[2];
+  for (int run = 0; run < c.runs; ++run) {
+    for (int silent = 0; silent < 2; ++silent) {
+      Session s = Spawn("qk_exe", {c.qkExe}, {}, "", silent == 0);
+      WaitQuiet(s);
+      int64_t until = NowNs() + 300 * 1000000LL;
+      while (NowNs() < until) PumpAll({&s}, 20);
+      size_t from = s.out.size();
+      int64_t t0 = NowNs();
+      Send(s, "\x1b");
+      int64_t t1 = 0;
+      while (NowNs() - t0 < 5000 * 1000000LL) {
+        if (!s.hungUp) ReadSome(s);
+        if (wait4(s.pid, &s.status, WNOHANG, &s.ru) == s.pid) {
+          t1 = NowNs();
+          ReadSome(s);
+          s.exited = true;
+          close(s.fd);
+          break;
+        }
+        if (!s.hungUp) PumpAll({&s}, 1);
+        else usleep(200);
+      }
+      if (t1 == 0) {
+        std::fprintf(stderr, "qk_exe did not end on ESC\n");
+        Reap(s, 100);
+        continue;
+      }
+      ms[silent].push_back(static_cast<double>(t1 - t0) / 1e6);
+      if (s.out.size() > from)
+        leaving[silent].push_back(static_cast<double>(t1 - ArrivalOf(s, from)) / 1e6);
+    }
+  }
+  std::printf("\n## The end of a pass (%d runs)\n\n| terminal | ESC to the end | its leaving output to the end |\n"
+              "|---|---|---|\n| answers device attributes | %s | %s |\n| never answers | %s | %s |\n",
+              c.runs, Fmt(Of(ms[0]), "ms", 2).c_str(), Fmt(Of(leaving[0]), "ms", 2).c_str(),
+              Fmt(Of(ms[1]), "ms", 2).c_str(), Fmt(Of(leaving[1]), "ms", 2).c_str());
+  std::printf("RESULT passend_ms %s (from ESC %s)\nRESULT passend_silent_ms %s (from ESC %s)\n",
+              Fmt(Of(leaving[0]), "ms", 2).c_str(), Fmt(Of(ms[0]), "ms", 2).c_str(),
+              Fmt(Of(leaving[1]), "ms", 2).c_str(), Fmt(Of(ms[1]), "ms", 2).c_str());
 }
 
 // Heap allocations after the first frame, counted by the preloaded shim
@@ -600,8 +754,9 @@ void BenchAlloc(const Config& c) {
 int Usage() {
   std::fprintf(stderr,
                "usage: qk_bench_pty MODE [options]\n"
-               "  MODE: frames | idle | cycle | alloc\n"
+               "  MODE: frames | idle | cycle | alloc | passend\n"
                "  --qk-exe PATH --qk PATH --items FILE --shim PATH --counter FILE\n"
+               "  --floor-c PATH --floor-cpp PATH --frame-file FILE (the static floors, the frame they write)\n"
                "  --runs N --cycles N --idle-seconds S --quiet-ms MS --no-others\n"
                "  --variant NAME=PATH (frames: one more build of qk_exe beside the first)\n"
                "  --variant-env NAME=VAR=VALUE (the variant runs with VAR=VALUE)\n");
@@ -613,7 +768,6 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string mode = argv[1];
-  if (mode == "floor") return Floor();
   Config c;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
@@ -631,6 +785,9 @@ int main(int argc, char** argv) {
     else if (a == "--idle-seconds") c.idleSeconds = std::atoi(next().c_str());
     else if (a == "--quiet-ms") g_quietMs = std::atoi(next().c_str());
     else if (a == "--no-others") c.others = false;
+    else if (a == "--floor-c") c.floorC = next();
+    else if (a == "--floor-cpp") c.floorCpp = next();
+    else if (a == "--frame-file") c.frameFile = next();
     else if (a == "--variant") {
       std::string v = next();
       size_t eq = v.find('=');
@@ -650,6 +807,7 @@ int main(int argc, char** argv) {
   else if (mode == "idle") BenchIdle(c);
   else if (mode == "cycle") BenchCycle(c);
   else if (mode == "alloc") BenchAlloc(c);
+  else if (mode == "passend") BenchPassEnd(c);
   else return Usage();
   return 0;
 }

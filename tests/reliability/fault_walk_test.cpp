@@ -1,7 +1,7 @@
 // Every DOS call a pass makes is made to fail, and separately to stop the
 // process, one at a time: the pass must end with an exit code that fits,
 // any error it shows must be one of the program's messages, and the
-// library's content must survive whole in the library file or its backup.
+// library file must hold its content whole, old or new.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -91,16 +91,13 @@ struct Walk {
     return RunInProcess(*p, ps);
   }
 
-  // The content of the library, before or after the pass's change, lies
-  // whole in the library file or in its backup.
+  // The library's name holds its content whole, as it was before the pass
+  // or after the pass's change; never only its backup.
   bool ContentKept(const Drive& d) const {
-    for (const char* name : {"MENU.LB", "MENU.BAK"}) {
-      if (!Exists(d.On(name))) continue;
-      std::string now = ReadBytes(d.On(name));
-      if (now.size() == original.size() && Body(now) == Body(original)) return true;
-      if (now.size() == expected.size() && Body(now) == Body(expected)) return true;
-    }
-    return false;
+    if (!Exists(d.On("MENU.LB"))) return false;
+    std::string now = ReadBytes(d.On("MENU.LB"));
+    if (now.size() == original.size() && Body(now) == Body(original)) return true;
+    return now.size() == expected.size() && Body(now) == Body(expected);
   }
 };
 
@@ -224,7 +221,7 @@ TEST(FaultWalkTwoPasses, AStopInARewriteNeverCostsTheLastGoodCopy) {
       Outcome second = RunInProcess(*w.p, again);
       EXPECT_TRUE(second.code == 0 || second.code == 1) << second.last;
       EXPECT_EQ(second.unnamedErrors, 0) << second.screens.back();
-      EXPECT_TRUE(w.ContentKept(d)) << "neither the library nor its backup holds the content";
+      EXPECT_TRUE(w.ContentKept(d)) << "the library does not hold its content";
       if (::testing::Test::HasFailure()) return;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -92,6 +93,11 @@ std::string Sandbox::SnapState(const std::string& name, const std::string& key) 
 }
 
 PassResult Sandbox::Run(const std::string& script, const std::vector<std::string>& args) const {
+  return Wait(Start(script, args));
+}
+
+int Sandbox::Start(const std::string& script, const std::vector<std::string>& args,
+                   const std::string& program) const {
   Write(root_ + "/script.txt", script);
   std::map<std::string, std::string> vars = {
       {"QKDISPLAY", "headless"},     {"QKDRIVE_A", root_ + "/a"},       {"QKLIB", "A:\\MENU.LB"},
@@ -107,7 +113,7 @@ PassResult Sandbox::Run(const std::string& script, const std::vector<std::string
   std::vector<char*> envp;
   for (auto& s : envStrings) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argStrings = {QK_EXE_PATH};
+  std::vector<std::string> argStrings = {program.empty() ? std::string(QK_EXE_PATH) : program};
   for (const auto& a : args) argStrings.push_back(a);
   std::vector<char*> argv;
   for (auto& s : argStrings) argv.push_back(s.data());
@@ -123,11 +129,22 @@ PassResult Sandbox::Run(const std::string& script, const std::vector<std::string
   pid_t pid;
   int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return {-1, "spawn failed"};
+  return rc == 0 ? pid : -1;
+}
+
+PassResult Sandbox::Wait(int pid, int seconds) const {
+  if (pid < 0) return {-1, "spawn failed"};
   int status = 0;
-  waitpid(pid, &status, 0);
+  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+    if (waited == seconds * 1000) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    usleep(1000);
+  }
   int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return {code, Read(errPath)};
+  return {code, Read(root_ + "/stderr.txt")};
 }
 
 }  // namespace qk::test

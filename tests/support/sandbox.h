@@ -47,6 +47,12 @@ class Sandbox {
   std::vector<std::string> env;
   // Runs qk_exe with the event script; args become its command line.
   PassResult Run(const std::string& script, const std::vector<std::string>& args = {}) const;
+  // The same without waiting: the process (program is qk_exe when empty).
+  int Start(const std::string& script, const std::vector<std::string>& args = {},
+            const std::string& program = "") const;
+  // Waits for a process that Start began; one that has not ended after
+  // `seconds` is killed (exit code 128 + 9).
+  PassResult Wait(int pid, int seconds = 60) const;
   // A snapshot file written by `snap NAME` ("menu.txt").
   std::string Snap(const std::string& file) const { return Read(root_ + "/snap/" + file); }
   // One row of a text snapshot, without its trailing blanks.
