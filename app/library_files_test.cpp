@@ -33,21 +33,21 @@ class LibraryFiles : public test::FileTest {
   // The record a rewrite writes when the selection is page 1, row 3 and
   // the pointer stays where the record had it.
   void Select(int page, int row) {
-    p_->sel.currentPage = page;
-    p_->sel.currentRow = row;
-    p_->sel.selectedIndex = page * 20 + row - 2;
+    p->sel.currentPage = page;
+    p->sel.currentRow = row;
+    p->sel.selectedIndex = page * 20 + row - 2;
   }
   // The page load as the main loop runs it: the new library, then the
   // rewrite's finish.
   void LoadPage(int section) {
-    PageLoad(*p_, section);
-    RewriteFinish(*p_);
+    PageLoad(*p, section);
+    RewriteFinish(*p);
   }
   // The twelve bytes a writer of the record puts over line 1 now.
   std::string Record() {
-    const RecordPointer at = PointerForRecord(*p_);
+    const RecordPointer at = PointerForRecord(*p);
     uint8_t rec[12];
-    BuildResumeRecord(p_->sel.currentPage, p_->sel.currentRow, at.x, at.y, rec);
+    BuildResumeRecord(p->sel.currentPage, p->sel.currentRow, at.x, at.y, rec);
     return std::string(reinterpret_cast<char*>(rec), 12);
   }
 };
@@ -59,14 +59,14 @@ TEST_F(LibraryFiles, LoadFromAFileMatchesTheByteRules) {
   big += '\x1A';
   Put("MENU.LB", big);
   OpenAndLoad(kLib);
-  EXPECT_EQ(p_->lib.fileSize, big.size());
-  EXPECT_TRUE(p_->lib.truncated);
+  EXPECT_EQ(p->lib.fileSize, big.size());
+  EXPECT_TRUE(p->lib.truncated);
   auto q = test::NewProgram();
   LoadLibraryBytes(*q, reinterpret_cast<const uint8_t*>(big.data()), big.size());
-  EXPECT_EQ(p_->lib.loadedEnd, q->lib.loadedEnd);
-  EXPECT_EQ(std::memcmp(p_->lib.image, q->lib.image, kImageSize), 0);
-  EXPECT_EQ(p_->lib.handle, p_->life.handles[kLibraryHandle]);
-  EXPECT_EQ(p_->sel.selectedIndex, 20);
+  EXPECT_EQ(p->lib.loadedEnd, q->lib.loadedEnd);
+  EXPECT_EQ(std::memcmp(p->lib.image, q->lib.image, kImageSize), 0);
+  EXPECT_EQ(p->lib.handle, p->life.handles[kLibraryHandle]);
+  EXPECT_EQ(p->sel.selectedIndex, 20);
 }
 
 TEST_F(LibraryFiles, AReadErrorWhileLoadingIsNoShortLibrary) {
@@ -78,8 +78,8 @@ TEST_F(LibraryFiles, AReadErrorWhileLoadingIsNoShortLibrary) {
     SCOPED_TRACE(at);
     Reset({});
     Put("MENU.LB", big);
-    p_->m.dos.faults.op = DosOp::Read;
-    p_->m.dos.faults.at = at;
+    p->m.dos.faults.op = DosOp::Read;
+    p->m.dos.faults.at = at;
     PassResult r = Run([&] { OpenAndLoad(kLib); });
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Shows(r, "READ ERROR !!")) << r.message;
@@ -91,9 +91,9 @@ TEST_F(LibraryFiles, OpeningFailures) {
   // QKLIB unset: the placeholder is opened and fails.
   Reset({});
   PassResult r = Run([&] {
-    TakePathsFromEnv(*p_);
-    ApplyCommandLine(*p_);
-    OpenLibrary(*p_);
+    TakePathsFromEnv(*p);
+    ApplyCommandLine(*p);
+    OpenLibrary(*p);
   });
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Shows(r, Text(kMsgNoLibrary))) << r.message;
@@ -103,10 +103,10 @@ TEST_F(LibraryFiles, OpeningFailures) {
   Reset({"QKLIB=A:\\MENU.LB"}, {"x"});
   Put("MENU.LB", Sample());
   r = Run([&] {
-    TakePathsFromEnv(*p_);
-    ApplyCommandLine(*p_);
-    EXPECT_STREQ(p_->paths.libPath, "_._");
-    OpenLibrary(*p_);
+    TakePathsFromEnv(*p);
+    ApplyCommandLine(*p);
+    EXPECT_STREQ(p->paths.libPath, "_._");
+    OpenLibrary(*p);
   });
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Shows(r, Text(kMsgNoLibrary))) << r.message;
@@ -114,11 +114,11 @@ TEST_F(LibraryFiles, OpeningFailures) {
   // A path without a folder.
   Reset({"QKLIB=menu.lb"});
   r = Run([&] {
-    TakePathsFromEnv(*p_);
-    ApplyCommandLine(*p_);
-    std::strcpy(p_->paths.libPath, "MENU.LB");
-    p_->paths.libPathLen = 7;
-    DerivePageDirectory(*p_);
+    TakePathsFromEnv(*p);
+    ApplyCommandLine(*p);
+    std::strcpy(p->paths.libPath, "MENU.LB");
+    p->paths.libPathLen = 7;
+    DerivePageDirectory(*p);
   });
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Shows(r, "ERROR !!")) << r.message;
@@ -143,19 +143,19 @@ TEST_F(LibraryFiles, CommandLineFormsAndTheEmptiedRunBatch) {
     Put("sub/other.lb", Sample());
     Put("menu.lb", Sample());
     PassResult r = Run([&] {
-      TakePathsFromEnv(*p_);
-      ApplyCommandLine(*p_);
-      OpenLibrary(*p_);
+      TakePathsFromEnv(*p);
+      ApplyCommandLine(*p);
+      OpenLibrary(*p);
     });
     EXPECT_EQ(r.code, -2) << r.message;
-    EXPECT_STREQ(p_->paths.libPath, c.lib);
-    EXPECT_STREQ(p_->paths.runBatchPath, "A:\\SUB\\QK$.BAT");
+    EXPECT_STREQ(p->paths.libPath, c.lib);
+    EXPECT_STREQ(p->paths.runBatchPath, "A:\\SUB\\QK$.BAT");
     // Emptied once the menu is up (the first input poll), not on the way.
     EXPECT_EQ(Get("sub/QK$.BAT"), "OLD CONTENT\r\n");
-    InputPoll(p_->m, PollKind::Key);
+    InputPoll(p->m, PollKind::Key);
     EXPECT_EQ(Get("sub/QK$.BAT").empty(), c.emptied);
-    EXPECT_EQ(p_->life.handles[kRunBatchStart] != 0, c.emptied);
-    EXPECT_NE(p_->lib.handle, 0);
+    EXPECT_EQ(p->life.handles[kRunBatchStart] != 0, c.emptied);
+    EXPECT_NE(p->lib.handle, 0);
   }
 }
 
@@ -177,14 +177,14 @@ TEST_F(LibraryFiles, SelectorAtItsFixedPlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE("[" + c.tail + "]");
     Reset({"QKLIB=a:\\menu.lb", "QK_B=a:\\other.lb", "QKTMP=A:\\"});
-    Dos& d = p_->m.dos;
+    Dos& d = p->m.dos;
     d.tail[0] = static_cast<uint8_t>(c.tail.size());
     std::memcpy(d.tail + 1, c.tail.data(), c.tail.size());
     d.tail[1 + c.tail.size()] = '\r';
-    PassResult r = Run([&] { ApplyCommandLine(*p_); });
+    PassResult r = Run([&] { ApplyCommandLine(*p); });
     EXPECT_EQ(r.code, -2) << r.message;
-    EXPECT_STREQ(p_->paths.libPath, c.lib);
-    EXPECT_NE(p_->life.handles[kRunBatchStart], 0);  // forms 1 and 2 empty the run batch
+    EXPECT_STREQ(p->paths.libPath, c.lib);
+    EXPECT_NE(p->life.handles[kRunBatchStart], 0);  // forms 1 and 2 empty the run batch
   }
 }
 
@@ -192,8 +192,8 @@ TEST_F(LibraryFiles, RunBatchThatCannotBeCreated) {
   Reset({"QKLIB=A:\\MENU.LB", "QKTMP=A:\\NOWHERE\\"});
   Put("MENU.LB", Sample());
   PassResult r = Run([&] {
-    TakePathsFromEnv(*p_);
-    ApplyCommandLine(*p_);
+    TakePathsFromEnv(*p);
+    ApplyCommandLine(*p);
   });
   EXPECT_EQ(r.code, -1);  // the end keeps asking for a key until the folder takes the file
   EXPECT_TRUE(Shows(r, Text(kMsgRunBatchNotCreated))) << r.message;
@@ -216,12 +216,12 @@ TEST_F(LibraryFiles, ResumeRecordOnlyOverARecordLine) {
     Put("MENU.LB", c.bytes);
     OpenAndLoad(kLib);
     Select(2, 5);
-    ASSERT_TRUE(WriteResumeRecord(*p_, p_->lib.handle, 12, PointerForRecord(*p_)));
+    ASSERT_TRUE(WriteResumeRecord(*p, p->lib.handle, 12, PointerForRecord(*p)));
     std::string expect = c.bytes;
     if (c.written) expect.replace(0, 12, Record());
     EXPECT_EQ(Record().substr(0, 4), "0304");
     EXPECT_EQ(Get("MENU.LB"), expect);
-    ASSERT_TRUE(WriteResumeRecord(*p_, p_->lib.handle, 4, PointerForRecord(*p_)));
+    ASSERT_TRUE(WriteResumeRecord(*p, p->lib.handle, 4, PointerForRecord(*p)));
     EXPECT_EQ(Get("MENU.LB"), expect);
   }
 }
@@ -233,7 +233,7 @@ TEST_F(LibraryFiles, RewriteKeepsABackupAndRestarts) {
   OpenAndLoad(kLib);
   Select(0, 4);
   const std::string rec = Record();
-  PassResult r = Run([&] { LibraryRewrite(*p_); });
+  PassResult r = Run([&] { LibraryRewrite(*p); });
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(Get("MENU.BAK"), old);
   EXPECT_EQ(Get("QK$.BAT").find("SET QKLIB=A:\\MENU.LB\r\n"), 0u) << Get("QK$.BAT");
@@ -249,10 +249,10 @@ TEST_F(LibraryFiles, RewriteKeepsABackupAndRestarts) {
     if (row == 9) continue;
     EXPECT_EQ(r.screen.substr(row * 81, 80), std::string(80, ' ')) << row;
   }
-  EXPECT_FALSE(p_->m.con.cursorShown);
-  EXPECT_FALSE(p_->m.con.fkeyRowShown);
-  EXPECT_EQ(p_->m.con.row, 0);
-  EXPECT_EQ(p_->m.con.col, 0);
+  EXPECT_FALSE(p->m.con.cursorShown);
+  EXPECT_FALSE(p->m.con.fkeyRowShown);
+  EXPECT_EQ(p->m.con.row, 0);
+  EXPECT_EQ(p->m.con.col, 0);
 }
 
 TEST_F(LibraryFiles, RewriteOfDifferentLibraries) {
@@ -291,7 +291,7 @@ TEST_F(LibraryFiles, RewriteOfDifferentLibraries) {
     OpenAndLoad(kLib);
     Select(1, 2);
     const std::string rec = Record();
-    PassResult r = Run([&] { LibraryRewrite(*p_); });
+    PassResult r = Run([&] { LibraryRewrite(*p); });
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(Get("MENU.BAK"), c.bytes);
     std::string expect = c.bytes.substr(0, c.keep) + (c.endMark ? "\x1A" : "");
@@ -319,8 +319,8 @@ TEST_F(LibraryFiles, RewriteFailures) {
   const Case cases[] = {
       {"the backup name is a folder that cannot go",
        [](test::FileTest& t, Program&) {
-         mkdir((t.root_ + "/MENU.BAK").c_str(), 0755);
-         std::ofstream(t.root_ + "/MENU.BAK/KEEP", std::ios::binary) << "x";
+         mkdir((t.root + "/MENU.BAK").c_str(), 0755);
+         std::ofstream(t.root + "/MENU.BAK/KEEP", std::ios::binary) << "x";
        },
        "RENAME ERROR !!", false},
       {"the backup cannot be made", Fault(DosOp::Rename, 1), "RENAME ERROR !!", false},
@@ -336,8 +336,8 @@ TEST_F(LibraryFiles, RewriteFailures) {
     std::filesystem::remove_all(Host("MENU.BAK"));
     Put("MENU.LB", old);
     OpenAndLoad(kLib);
-    c.arrange(*this, *p_);
-    PassResult r = Run([&] { LibraryRewrite(*p_); });
+    c.arrange(*this, *p);
+    PassResult r = Run([&] { LibraryRewrite(*p); });
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Shows(r, c.message)) << r.message;
     EXPECT_EQ(r.message.find(Text(Sjis(u8"変換中です．．．"))), std::string::npos);
@@ -363,12 +363,12 @@ TEST_F(LibraryFiles, AKilledRewriteLosesNothing) {
       Put("MENU.LB", old);
       Put("GAMES.LB", "*GAMES\r\n/009    NEW\r\nRUN\r\n\x1A");
       OpenAndLoad(kLib);
-      p_->m.dos.faults = DosFaults{};
-      p_->m.dos.faults.at = at;
-      p_->m.dos.faults.stop = true;
+      p->m.dos.faults = DosFaults{};
+      p->m.dos.faults.at = at;
+      p->m.dos.faults.stop = true;
       PassResult r = Run([&] {
         if (kind) LoadPage(2);
-        LibraryRewrite(*p_);
+        LibraryRewrite(*p);
       });
       if (at == 0) {
         ASSERT_EQ(r.code, 0);
@@ -463,12 +463,12 @@ TEST_F(LibraryFiles, PageLoadRefusals) {
       {"the page file is missing", 1, [](test::FileTest&, Program&) {}, Text(kMsgNoPageFile)},
       {"no room left", 1,
        [](test::FileTest& t, Program& p) {
-         std::ofstream(t.root_ + "/TOOLS.LB", std::ios::binary) << "*TOOLS\r\n\x1A";
+         std::ofstream(t.root + "/TOOLS.LB", std::ios::binary) << "*TOOLS\r\n\x1A";
          p.lib.fileSize = 56594;
        },
        Text(kMsgNoRoom)},
       {"a section without a page line", 5,
-       [](test::FileTest& t, Program&) { std::ofstream(t.root_ + "/.LB", std::ios::binary) << "*X\r\n\x1A"; },
+       [](test::FileTest& t, Program&) { std::ofstream(t.root + "/.LB", std::ios::binary) << "*X\r\n\x1A"; },
        "ERROR !!"},
   };
   for (const auto& c : cases) {
@@ -476,7 +476,7 @@ TEST_F(LibraryFiles, PageLoadRefusals) {
     Reset({});
     Put("MENU.LB", old);
     OpenAndLoad(kLib);
-    c.arrange(*this, *p_);
+    c.arrange(*this, *p);
     PassResult r = Run([&] { LoadPage(c.section); });
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Shows(r, c.message)) << r.message;
@@ -490,9 +490,9 @@ TEST_F(LibraryFiles, PageFileReadErrorKeepsTheLibrary) {
   Put("MENU.LB", old);
   Put("TOOLS.LB", "*TOOLS\r\n/001    NEW\r\n\x1A");
   OpenAndLoad(kLib);
-  p_->m.dos.faults = DosFaults{};
-  p_->m.dos.faults.op = DosOp::Read;
-  p_->m.dos.faults.at = 1;
+  p->m.dos.faults = DosFaults{};
+  p->m.dos.faults.op = DosOp::Read;
+  p->m.dos.faults.at = 1;
   PassResult r = Run([&] { LoadPage(1); });
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Shows(r, "READ ERROR !!")) << r.message;

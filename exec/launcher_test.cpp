@@ -99,7 +99,7 @@ TEST_F(ExecTest, RestartVariant) {
   EXPECT_EQ(Slurp(Host("TMP/QK$.BAT")), "SET QKLIB=A:\\MENU.LB\r\n%QKTMP%QK\r\n");
   UseBatchDir("A:\\MISSING\\");
   WriteRestartBatch(*p);  // silent
-  EXPECT_FALSE(Exists(Host("MISSING")));
+  EXPECT_FALSE(FileExists(Host("MISSING")));
 }
 
 }  // namespace

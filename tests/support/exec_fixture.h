@@ -18,6 +18,8 @@
 #include "platform/machine.h"
 #include "platform/sjis.h"
 #include "platform/text_plane.h"
+#include "tests/support/files.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,8 +31,6 @@ inline std::string Slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
 inline void SetPath(char* dest, int* len, const char* text) {
   std::strncpy(dest, text, kPathBuf - 1);
   dest[kPathBuf - 1] = 0;
@@ -40,10 +40,9 @@ inline void SetPath(char* dest, int* len, const char* text) {
 template <size_t N>
 std::string S(const SjisText<N>& t) { return std::string(reinterpret_cast<const char*>(t.bytes), t.len); }
 
-class ExecTest : public ::testing::Test {
+class ExecTest : public ProgramTest {
  public:
   void SetUp() override {
-    root = temp_.path();
     std::filesystem::create_directory(root + "/TMP");
     p = std::make_unique<Program>();
     ProgramReset(*p);
@@ -84,12 +83,6 @@ class ExecTest : public ::testing::Test {
     for (char c : text) PushKey(0x00, static_cast<uint8_t>(c));
     PushKey(0x1C, 0x0D);
   }
-
-  std::string Host(const char* rel) { return root + "/" + rel; }
-
-  TempDir temp_{"qkexec"};
-  std::string root;
-  std::unique_ptr<Program> p;
 };
 
 }  // namespace qk::test

@@ -18,64 +18,56 @@
 #include "library/selection_env.h"
 #include "platform/dos.h"
 #include "platform/text_plane.h"
+#include "tests/support/files.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace qk::test {
 
-class FileTest : public ::testing::Test {
+class FileTest : public ProgramTest {
  protected:
   void SetUp() override {
-    root_ = temp_.path();
     Reset({});
   }
 
   // A fresh program with drive A on the folder, the given environment and
   // command-line arguments.
   void Reset(std::vector<std::string> env, std::vector<std::string> args = {}) {
-    p_ = std::make_unique<Program>();
-    env.push_back("QKDRIVE_A=" + root_);
+    p = std::make_unique<Program>();
+    env.push_back("QKDRIVE_A=" + root);
     std::vector<const char*> envp, argv{"qk_exe"};
     for (const auto& e : env) envp.push_back(e.c_str());
     envp.push_back(nullptr);
     for (const auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    DosInit(p_->m, static_cast<int>(argv.size() - 1), argv.data(), envp.data());
-    ProgramReset(*p_);
-    InstallHost(*p_);
+    DosInit(p->m, static_cast<int>(argv.size() - 1), argv.data(), envp.data());
+    ProgramReset(*p);
+    InstallHost(*p);
     // Batch paths as start-up forms them, so an error exit can write its
     // end variant and end with its exit code.
-    TakePathsFromEnv(*p_);
+    TakePathsFromEnv(*p);
   }
 
-  std::string Host(const std::string& name) const { return root_ + "/" + name; }
   void Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Host(name), std::ios::binary) << bytes;
+    WriteFile(Host(name), bytes);
   }
-  bool Exists(const std::string& name) const { return access(Host(name).c_str(), F_OK) == 0; }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(Host(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  bool Exists(const std::string& name) const { return FileExists(Host(name)); }
+  std::string Get(const std::string& name) const { return ReadFile(Host(name)); }
 
-  InProcessEnd Run(const std::function<void()>& f) { return RunToEnd(*p_, f); }
+  InProcessEnd Run(const std::function<void()>& f) { return RunToEnd(*p, f); }
 
   // Start-up steps 9 and 10 on the library named by dosPath.
   void OpenAndLoad(const char* dosPath) {
-    std::strcpy(p_->paths.libPath, dosPath);
-    p_->paths.libPathLen = static_cast<int>(std::strlen(dosPath));
-    OpenLibrary(*p_);
-    LoadLibrary(*p_);
-    TakeFileSize(*p_);
-    IndexLibrary(*p_);
-    ApplyResumeRecord(*p_);
-    DerivePageDirectory(*p_);
+    std::strcpy(p->paths.libPath, dosPath);
+    p->paths.libPathLen = static_cast<int>(std::strlen(dosPath));
+    OpenLibrary(*p);
+    LoadLibrary(*p);
+    TakeFileSize(*p);
+    IndexLibrary(*p);
+    ApplyResumeRecord(*p);
+    DerivePageDirectory(*p);
   }
 
- public:
-  TempDir temp_{"qklib"};
-  std::string root_;
-  std::unique_ptr<Program> p_;
 };
 
 }  // namespace qk::test

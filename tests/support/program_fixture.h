@@ -1,6 +1,8 @@
 // Shared helpers of the library tests: a fresh program, library bytes, and
 // running part of a pass to its end.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -13,8 +15,21 @@
 #include "platform/sjis.h"
 #include "platform/text_plane.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk::test {
+
+// The program fixture: a program object over drive A on a fresh folder.
+// The fixtures of the subsystems set it up each the way their tests need.
+class ProgramTest : public ::testing::Test {
+ public:
+  // A file on drive A by its host path.
+  std::string Host(const std::string& rel) const { return root + "/" + rel; }
+
+  TempDir temp_{"qk"};
+  std::string root = temp_.path();
+  std::unique_ptr<Program> p;
+};
 
 // Thrown by the test host when a pass keeps waiting for keys (an end that
 // cannot finish), so that no test hangs.
