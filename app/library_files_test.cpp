@@ -503,3 +503,47 @@ TEST_F(LibraryFiles, PageFileReadErrorKeepsTheLibrary) {
 
 }  // namespace
 }  // namespace qk
+
+namespace qk {
+namespace {
+
+// The rewrite of a whole file for qk edit: backup and new content, or, when
+// a step fails, the old content under its own name and nothing left over.
+TEST_F(LibraryFiles, RewriteFileKeepsTheBackupOrLosesNothing) {
+  const std::string old = Sample();
+  const std::string now = "010100000000\r\n*NEW\r\n\x1a";
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(now.data());
+  Message failed{};
+  Put("MENU.LB", old);
+  ASSERT_TRUE(RewriteFile(p->m, kLib, bytes, static_cast<uint32_t>(now.size()), &failed));
+  EXPECT_EQ(Get("MENU.LB"), now);
+  EXPECT_EQ(Get("MENU.BAK"), old);
+  EXPECT_FALSE(Exists("MENU.$$$"));
+  // A page file made anew has no backup.
+  ASSERT_TRUE(RewriteFile(p->m, "A:\\NET.LB", bytes, static_cast<uint32_t>(now.size()), &failed));
+  EXPECT_EQ(Get("NET.LB"), now);
+  EXPECT_FALSE(Exists("NET.BAK"));
+
+  struct Case {
+    DosOp op;
+    uint32_t at;
+    const char* message;
+  } cases[] = {{DosOp::Create, 1, "CREATE ERROR !!"}, {DosOp::Write, 1, "WRITE ERROR !!"},
+               {DosOp::Rename, 2, "RENAME ERROR !!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Put("MENU.LB", old);
+    std::remove(Host("MENU.BAK").c_str());
+    p->m.dos.faults = DosFaults{};
+    p->m.dos.faults.op = c.op;
+    p->m.dos.faults.at = c.at;
+    EXPECT_FALSE(RewriteFile(p->m, kLib, bytes, static_cast<uint32_t>(now.size()), &failed));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(failed.text), static_cast<size_t>(failed.len)), c.message);
+    EXPECT_EQ(Get("MENU.LB"), old);
+    EXPECT_FALSE(Exists("MENU.$$$"));
+  }
+  p->m.dos.faults = DosFaults{};
+}
+
+}  // namespace
+}  // namespace qk

@@ -196,20 +196,22 @@ wc -c <%P%
 TEST_F(Batch, EditorItemOpensTheLibraryOrThePageFile) {
   // The editor item of the bundled libraries, as the program writes it into
   // the run batch: "+0" became the selected item's line number and a blank,
-  // and a page edit appends the page file's path.
-  WriteAll(drive + "/menu.lb", "library");
-  WriteAll(root + "/editor", "#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done; echo\n");
+  // and a page edit appends the page file's path. QK EDIT is the batch
+  // processor's own: the word QK would otherwise run QK.BAT again.
+  WriteAll(drive + "/menu.lb", "010100000000\r\n\x1a");
+  WriteAll(root + "/editor", "#!/bin/sh\nfor a; do printf '[%s]' \"${a##*/}\"; done; echo\n");
   chmod((root + "/editor").c_str(), 0755);
   env["EDITOR"] = root + "/editor";
   Bat("QK.BAT", R"(@ECHO OFF
 SET QKLIB=A:\MENU.LB
-sh -c 'exec ${EDITOR:-vi} "$1" "${2:-$0}"' %QKLIB% +00057 
+qk edit %QKLIB% +00057 
 SET QKPG??=A:\TOOLS.LB
-sh -c 'exec ${EDITOR:-vi} "$1" "${2:-$0}"' %QKLIB% +00057 %QKPG??%
+qk edit %QKLIB% +00057 %QKPG??%
 )");
   QkRun r = Qk();
-  EXPECT_EQ(r.out, "[+00057][" + drive + "/menu.lb]\n[+00057][" + drive + "/TOOLS.LB]\n");
+  EXPECT_EQ(r.out, "[+57][menu.lb.utf8.txt]\n[TOOLS.LB.utf8.txt]\n");
   EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(Exists(drive + "/TOOLS.LB")) << "an unchanged copy writes nothing";
 }
 
 TEST_F(Batch, ShiftJisTextLeavesAsUtf8) {

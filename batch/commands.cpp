@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "batch/batch.h"
+#include "batch/tools.h"
 #include "platform/sjis.h"
 
 extern char** environ;
@@ -318,6 +319,49 @@ Builtin Match(const BatchLine& line, size_t i, size_t* rest) {
   return Builtin::None;
 }
 
+// QK CHECK and QK EDIT are this processor's own, as QK_EXE is: the word QK
+// alone would transfer to the launcher batch. The words after them reach
+// the tool as UTF-8, DOS paths as they stand.
+bool RunTool(BatchState& st, const BatchLine& line, size_t i, size_t end) {
+  if (end - i != 2 || strncasecmp(reinterpret_cast<const char*>(line.bytes + i), "QK", 2) != 0) return false;
+  size_t a = SkipBlanks(line, end);
+  size_t e = WordEnd(line, a);
+  char word[8];
+  if (e - a >= sizeof word) return false;
+  memcpy(word, line.bytes + a, e - a);
+  word[e - a] = 0;
+  ToolMain tool = FindTool(word);
+  if (!tool) return false;
+  static char text[kBatchExpanded * 3];
+  char* argv[kBatchArgs + 1];
+  int argc = 0;
+  size_t o = 0;
+  for (size_t k = a; argc < kBatchArgs;) {
+    k = SkipBlanks(line, k);
+    if (k >= line.len) break;
+    size_t ke = WordEnd(line, k);
+    size_t n = TerminalText(line, k, ke, text + o, sizeof text - o - 1);
+    text[o + n] = 0;
+    argv[argc++] = text + o;
+    o += n + 1;
+    k = ke;
+  }
+  argv[argc] = nullptr;
+  // A drive the tool gives a host path is its own: the batch lines after
+  // it see the drives as they were.
+  bool unmapped[26];
+  for (int d = 0; d < 26; ++d) unmapped[d] = DosDriveRoot(st.drives, d)[0] == 0;
+  st.lastStatus = tool(st, argc, argv);
+  for (int d = 0; d < 26; ++d) {
+    if (!unmapped[d] || DosDriveRoot(st.drives, d)[0] == 0) continue;
+    char name[] = "QKDRIVE_A";
+    name[8] = static_cast<char>('A' + d);
+    unsetenv(name);
+    DosSetDriveRoot(st.drives, d, "");
+  }
+  return true;
+}
+
 // ECHO text > FILE and ECHO text | CMD: DOS redirects a built-in's output;
 // here the shell does it, so such a line is the shell's.
 bool Redirects(const BatchLine& line, size_t from) {
@@ -352,6 +396,7 @@ void Command(BatchState& st, BatchLine& line, size_t i, bool call) {
     case Builtin::None: break;
   }
   size_t end = WordEnd(line, i);
+  if (RunTool(st, line, i, end)) return;
   char path[kHostPath];
   if (FindBatchFile(st, line.bytes + i, end - i, path, sizeof path)) {
     Transfer(st, line, i, path, call);

@@ -1,10 +1,11 @@
-// Expansion of a batch line when it runs: %% is one "%", %0 to %9 the batch
-// file's arguments, %NAME% the variable's value (nothing when unset); a "%"
-// without a closing one is dropped, as COMMAND.COM drops it.
+// Expansion of a batch line when it runs (percent.h reads its "%" signs):
+// %0 to %9 become the batch file's arguments, %NAME% the variable's value
+// (nothing when unset).
 #include <cstdlib>
 #include <cstring>
 
 #include "batch/batch.h"
+#include "batch/percent.h"
 #include "platform/sjis.h"
 
 namespace qk {
@@ -31,39 +32,32 @@ bool ExpandLine(const BatchState& st, const BatchFrame* frame, const uint8_t* in
   out.len = 0;
   size_t i = 0;
   while (i < n) {
-    uint8_t c = in[i];
-    if (c != '%') {
-      // A two-byte character is copied whole: its second byte is never a "%"
-      // in Shift-JIS, but keeping the pair together costs nothing.
-      size_t w = (IsSjisLead(c) && i + 1 < n) ? 2 : 1;
-      if (!Put(out, in + i, w, false)) return false;
-      i += w;
-      continue;
+    // A two-byte character is copied whole: its second byte is never a "%"
+    // in Shift-JIS, but keeping the pair together costs nothing.
+    size_t at = NextPercent(in, n, i);
+    if (!Put(out, in + i, at - i, false)) return false;
+    if (at >= n) break;
+    const PercentToken t = ReadPercent(in, n, at);
+    i = t.end;
+    switch (t.kind) {
+      case PercentKind::Literal:
+        if (!Put(out, in + at, 1, false)) return false;
+        continue;
+      case PercentKind::Argument:
+        if (frame && frame->argStart[t.digit] >= 0) {
+          const char* a = frame->args + frame->argStart[t.digit];
+          if (!Put(out, reinterpret_cast<const uint8_t*>(a), strlen(a), false)) return false;
+        }
+        continue;
+      case PercentKind::Lone:  // dropped, the rest of the line stays
+        continue;
+      case PercentKind::Variable:
+        break;
     }
-    if (i + 1 < n && in[i + 1] == '%') {
-      if (!Put(out, in + i, 1, false)) return false;
-      i += 2;
-      continue;
-    }
-    if (i + 1 < n && in[i + 1] >= '0' && in[i + 1] <= '9') {
-      int k = in[i + 1] - '0';
-      if (frame && frame->argStart[k] >= 0) {
-        const char* a = frame->args + frame->argStart[k];
-        if (!Put(out, reinterpret_cast<const uint8_t*>(a), strlen(a), false)) return false;
-      }
-      i += 2;
-      continue;
-    }
-    const void* close = memchr(in + i + 1, '%', n - i - 1);
-    if (!close) {  // a lone "%": dropped, the rest of the line stays
-      ++i;
-      continue;
-    }
-    size_t end = static_cast<size_t>(static_cast<const uint8_t*>(close) - in);
     char name[256];
-    size_t len = end - i - 1;
+    size_t len = t.nameLen;
     if (len >= sizeof name) len = sizeof name - 1;
-    memcpy(name, in + i + 1, len);
+    memcpy(name, in + t.name, len);
     name[len] = 0;
     char upper[256];
     bool lead = false;
@@ -83,7 +77,6 @@ bool ExpandLine(const BatchState& st, const BatchFrame* frame, const uint8_t* in
     }
     if (value && !Put(out, reinterpret_cast<const uint8_t*>(value), strlen(value), host))
       return false;
-    i = end + 1;
   }
   out.bytes[out.len] = 0;
   out.host[out.len] = 0;

@@ -129,7 +129,7 @@ void CheckLayout(const LbFile& f) {
   while (sign != std::string::npos && !(sign + 1 < line.size() && isdigit(line[sign + 1])))
     sign = line.find_first_of("+-", sign + 1);
   EXPECT_NE(sign, std::string::npos) << "no line-number place in " << line;
-  EXPECT_NE(line.find("EDITOR"), std::string::npos) << line;
+  EXPECT_EQ(line.rfind("qk edit ", 0), 0u) << "the editor item runs qk edit: " << line;
   for (int nn = 0; nn <= 11; ++nn) {
     char key[4];
     snprintf(key, sizeof key, "#%02d", nn);

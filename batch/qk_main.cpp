@@ -5,11 +5,14 @@
 #include <memory>
 
 #include "batch/batch.h"
+#include "batch/tools.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: qk [LIBRARY]\n"
+    "       qk check [LIBRARY]\n"
+    "       qk edit [LIBRARY] [+LINE] [PAGEFILE]\n"
     "Runs the QK menu loop: QK.BAT in the batch directory (QKTMP), with\n"
     "LIBRARY as its first argument: a selector letter (QK_x), a DOS path\n"
     "such as A:\\MENU.LB, or a host path such as ./WORK.LB. With nothing\n"
@@ -22,7 +25,12 @@ constexpr const char* kUsage =
     "editor item).\n"
     "Ctrl+C stops the running command and the menu comes back. ESC on the\n"
     "menu ends the loop. Exit codes: 0 after ESC, 1 after an error, 2 on a\n"
-    "usage error, 128+N after signal N.\n";
+    "usage error, 128+N after signal N.\n"
+    "\n"
+    "qk check prints what in the library the menu will do differently from how\n"
+    "it reads (FILE:LINE: message; exit 1 when it finds something). qk edit opens\n"
+    "it in $VISUAL or $EDITOR as UTF-8 and writes it back as Shift-JIS with a\n"
+    "backup. qk check --help and qk edit --help say more.\n";
 
 }  // namespace
 
@@ -43,6 +51,14 @@ int main(int argc, char** argv) {
   // command alone; signals sent to qk are passed on to it.
   qk::SaveTerminal();
   qk::InstallSignalHandlers();
+  if (qk::ToolMain tool = argc > 1 ? qk::FindTool(argv[1]) : nullptr) {
+    // A host path needs no drive set up; everything else is named as the
+    // loop names it.
+    if (!(argc > 2 && qk::IsHostPathArgument(argv[2])) && !qk::FreshSetup()) return 2;
+    auto st = std::make_unique<qk::BatchState>();
+    qk::BatchInit(*st);
+    return tool(*st, argc - 1, argv + 1);
+  }
   if (!qk::FreshSetup()) return 1;
   auto st = std::make_unique<qk::BatchState>();
   qk::BatchInit(*st);

@@ -26,7 +26,7 @@ constexpr const char* kSettingLines =
     "#05 7___ 006 BBB\n#06 6UR_ 0F0\n#07 7U__\n#08 7___ AAA EEE\n#09 5___ 707 C0C\n"
     "#10 5_R_ 808 D0D\n#11 6_R_\n#50 01\n#51 99\n#52 10\n#53 00\n#54 01\n#55 01\n#56 01\n";
 
-constexpr const char* kEditorLine = "sh -c 'exec ${EDITOR:-vi} \"$1\" \"${2:-$0}\"' %QKLIB% +0";
+constexpr const char* kEditorLine = "qk edit %QKLIB% +0";
 
 struct StarterItem {
   const char8_t* title;
@@ -84,8 +84,8 @@ std::string StarterText() {
   }
   // Item 200 is the editor item: "+0" is where the selected item's line
   // number goes, followed by a blank. A page edit appends the page file's
-  // path to the line, so it arrives as a third word, and the editor then
-  // opens the page file in place of the library.
+  // path to the line, so it arrives as a third word, and qk edit then opens
+  // the page file in place of the library.
   Line(s, "*EDITOR");
   item(u8"ライブラリを編集 (XFER)", kEditorLine);
   Line(s, "*IDLE");

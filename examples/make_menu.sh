@@ -230,9 +230,8 @@ simple_page() {
 
 editor_item() {
   # "+0" is where the selected item's line number goes. A page edit adds
-  # the page file's path at the end of the line: the editor then opens it.
-  item 'ライブラリを編集 (XFER)' \
-    "sh -c 'exec \${EDITOR:-vi} \"\$1\" \"\${2:-\$0}\"' %QKLIB% +0"
+  # the page file's path at the end of the line: qk edit then opens it.
+  item 'ライブラリを編集 (XFER)' 'qk edit %QKLIB% +0'
 }
 
 keys_section() {

@@ -39,9 +39,10 @@ bool SameUpper(const char* a, int len, const char* b) {
 
 }  // namespace
 
-bool LabelIsFileName(const char* name) {
+LabelFault LabelFileNameFault(const char* name) {
   int len = static_cast<int>(strnlen(name, 13));
-  if (len == 0 || len > 12) return false;
+  if (len == 0) return LabelFault::Empty;
+  if (len > 12) return LabelFault::TooLong;
   bool onlyDots = true;
   int base = len;  // the part before the first '.', which DOS matches against its devices
   for (int i = 0; i < len; ++i) {
@@ -53,18 +54,20 @@ bool LabelIsFileName(const char* name) {
       ++i;
       continue;
     }
-    if (c == '\\' || c == '/' || c == ':') return false;
+    if (c == '\\' || c == '/' || c == ':') return LabelFault::Separator;
     if (c != '.') onlyDots = false;
     if (c == '.' && base == len) base = i;
   }
-  if (onlyDots) return false;
+  if (onlyDots) return LabelFault::OnlyDots;
   static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
   for (const char* d : kDevices)
-    if (SameUpper(name, base, d)) return false;
+    if (SameUpper(name, base, d)) return LabelFault::Device;
   if (base == 4 && (SameUpper(name, 3, "COM") || SameUpper(name, 3, "LPT")) && name[3] >= '1' && name[3] <= '9')
-    return false;
-  return true;
+    return LabelFault::Device;
+  return LabelFault::None;
 }
+
+bool LabelIsFileName(const char* name) { return LabelFileNameFault(name) == LabelFault::None; }
 
 namespace {
 

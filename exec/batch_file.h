@@ -34,6 +34,9 @@ void WriteSetLibLine(Program& p, uint16_t handle);
 // NUL, COM1-COM9, LPT1-LPT9, CLOCK$, with any extension), not only dots.
 // A label that fails is treated as a file that cannot be created.
 bool LabelIsFileName(const char* name);
+enum class LabelFault { None, Empty, TooLong, Separator, OnlyDots, Device };
+// Why a label cannot be a file name (None when it can).
+LabelFault LabelFileNameFault(const char* name);
 
 // True when the DOS path names the open library or the launcher batch: a
 // file made from a label must never empty either of them.

@@ -74,12 +74,10 @@ bool FindItemLine(Program& p, const char* name) {
   return false;
 }
 
-namespace {
-
 // The name's file in the batch directory. Besides the label's own check, the
 // temporary file must not be the launcher batch or the library: creating it
 // empties the file of that name, which would lose either.
-bool BuildTempPath(Program& p) {
+bool RunBatchTempPath(Program& p) {
   Exec& e = p.exec;
   e.tempPath[0] = 0;
   if (!LabelIsFileName(e.itemName)) return false;
@@ -90,6 +88,13 @@ bool BuildTempPath(Program& p) {
   std::memcpy(e.tempPath + dirLen, e.itemName, static_cast<size_t>(nameLen) + 1);
   return !NamesProtectedFile(p, e.tempPath);
 }
+
+bool CountsAsParameter(const uint8_t* s, int len, int i) {
+  if (i < 0 || i + 1 >= len || s[i] != '%' || (i > 0 && s[i - 1] == '%')) return false;
+  return s[i + 1] >= '1' && s[i + 1] <= '9';
+}
+
+namespace {
 
 void WriteLineNumber(Program& p, uint16_t h) {
   int idx = p.sel.selectedIndex;
@@ -107,9 +112,7 @@ void ScanParameters(Program& p) {
   const uint8_t* s = p.lib.lineBuf;
   int len = p.lib.lineLen;
   for (int i = 0; i < len && s[i] != kLF; ++i) {
-    if (s[i] != '%' || (i > 0 && s[i - 1] == '%') || i + 1 >= len) continue;
-    uint8_t d = s[i + 1];
-    if (d >= '1' && d <= '9' && d > p.exec.highestParameter) p.exec.highestParameter = d;
+    if (CountsAsParameter(s, len, i) && s[i + 1] > p.exec.highestParameter) p.exec.highestParameter = s[i + 1];
   }
 }
 
@@ -150,7 +153,7 @@ void CopyBodyLine(Program& p, uint16_t handle, bool runBatch) {
 }
 
 bool WriteRunBatch(Program& p, RecordPointer at) {
-  if (!BuildTempPath(p)) return false;
+  if (!RunBatchTempPath(p)) return false;
   Exec& e = p.exec;
   uint16_t h = DosCreate(p.m, e.tempPath, 0x20);
   if (h == 0) return false;

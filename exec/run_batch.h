@@ -11,6 +11,13 @@ struct Program;
 // The label of item `index` into p.exec.itemName (empty for an empty slot).
 void ItemName(Program& p, int index);
 bool FindItemLine(Program& p, const char* name);
+// The temporary run batch's path for p.exec.itemName into p.exec.tempPath;
+// false when the label cannot name it (see LabelIsFileName), the path would
+// not fit, or it would name the library or the launcher batch.
+bool RunBatchTempPath(Program& p);
+// Whether s[i] starts a parameter the prompt asks for: a "%" not after
+// another "%", followed by 1 to 9, within the line's len bytes.
+bool CountsAsParameter(const uint8_t* s, int len, int i);
 // False when the temporary file cannot be created; ErrorExit on a failed
 // rename. The resume record is written on the way, with the pointer at `at`.
 bool WriteRunBatch(Program& p, RecordPointer at);

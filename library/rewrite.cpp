@@ -119,4 +119,47 @@ void RewriteCommit(Program& p, RecordPointer at) {
   if (!DosReplaceCommit(p.m, p.paths.replace)) RewriteFail(p, Msg(kMsgRenameError));
 }
 
+bool RewriteFile(Machine& m, const char* path, const uint8_t* data, uint32_t n, Message* failed) {
+  char backupPath[kPathBuf], tempPath[kPathBuf];
+  if (!BackupName(path, backupPath)) {
+    *failed = Msg(kMsgRenameError);
+    return false;
+  }
+  TempName(backupPath, tempPath);
+  // The same steps as a rewrite of the open library; a file made anew has
+  // no old content to keep and takes its name only if it is still free.
+  const uint16_t old = DosOpen(m, path, 0);
+  DosReplace r{};
+  uint16_t h = 0;
+  if (old != 0) {
+    if (!DosReplacePrepare(m, old, path, backupPath, tempPath, &r) || !DosReplaceBackup(m, r)) {
+      DosClose(m, old);
+      *failed = Msg(kMsgRenameError);
+      return false;
+    }
+    h = DosReplaceCreate(m, r);
+  } else {
+    DosDelete(m, tempPath);  // left by an edit that was stopped
+    h = DosCreate(m, tempPath, 0);
+  }
+  bool ok = h != 0;
+  if (!ok) *failed = Msg(kMsgCreateError);
+  if (ok) {
+    const int32_t w = n ? DosWrite(m, h, data, n) : 0;
+    ok = w >= 0 && static_cast<uint32_t>(w) == n && DosCommitFile(m, h);
+    ok = DosClose(m, h) && ok;
+    if (!ok) *failed = Msg(kMsgWriteError);
+  }
+  if (ok) {
+    ok = old != 0 ? DosReplaceCommit(m, r) : DosRename(m, tempPath, path);
+    if (!ok) *failed = Msg(kMsgRenameError);
+  }
+  if (!ok && h != 0) {
+    if (old != 0) DosReplaceAbandon(m, r);
+    else DosDelete(m, tempPath);
+  }
+  if (old != 0) DosClose(m, old);
+  return ok;
+}
+
 }  // namespace qk

@@ -20,6 +20,14 @@ void RewriteWrite(Program& p, const uint8_t* b, uint32_t n);
 // new file under the library's name; RewriteFail when either fails.
 void RewriteCommit(Program& p, RecordPointer at);
 
+struct Machine;
+// Writes `data` as the whole file at the DOS path the way a rewrite writes a
+// library, without ending anything: the old file kept as its backup, the new
+// content written under the temporary name and put in place in one step once
+// whole. A file that did not exist gets no backup. False with the message of
+// the step that failed; the file is then as it was.
+bool RewriteFile(Machine& m, const char* path, const uint8_t* data, uint32_t n, Message* failed);
+
 // The backup name of a library path into out (40 bytes): the extension of
 // the file name replaced by "BAK", or ".BAK" appended when it has none.
 // False when the result would not fit.

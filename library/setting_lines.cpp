@@ -38,27 +38,19 @@ int SkipGap(const uint8_t* t, int i, int len) {
   return i;
 }
 
-// Reads an element line's fields from t[0..len) (t[0] is the '#'). Only
-// fields that stand whole on the line are read; a missing field keeps the
-// element's current value. Returns false when the line has no attribute
-// field, so the caller records nothing for it.
-bool ReadElementFields(Settings& s, int element, const uint8_t* t, int len, SettingPosition* pos) {
-  int i = SkipGap(t, 3, len);
-  if (i + kAttrWidth > len) return false;
-  s.attr[element] = AttributeOf(t + i);
-  if (pos) pos->attrOffset = static_cast<uint8_t>(i);
-  i += kAttrWidth;
+// Reads an element line's fields at the places the parser found them. A
+// missing field keeps the element's current value.
+void ReadElementFields(Settings& s, int element, const uint8_t* t, const SettingFields& f, SettingPosition* pos) {
+  s.attr[element] = AttributeOf(t + f.attr);
+  if (pos) pos->attrOffset = static_cast<uint8_t>(f.attr);
   int found = 0;
-  for (int f = 0; f < ColourFieldCount(element); ++f) {
-    i = SkipGap(t, i, len);
-    if (i + kColourWidth > len) break;
-    s.palette[kColourEntries[element][f]] = ColourOf(t + i);
-    if (pos) pos->colourOffset[f] = static_cast<uint8_t>(i);
+  for (int c = 0; c < f.colourWanted; ++c) {
+    if (f.colour[c] < 0) break;
+    s.palette[kColourEntries[element][c]] = ColourOf(t + f.colour[c]);
+    if (pos) pos->colourOffset[c] = static_cast<uint8_t>(f.colour[c]);
     ++found;
-    i += kColourWidth;
   }
   if (pos) pos->colourFields = static_cast<uint8_t>(found);
-  return true;
 }
 
 void ApplyLayout(Program& p, int number, uint8_t value) {
@@ -110,24 +102,51 @@ void SettingsDefaults(Settings& s) {
   s.timeRow = 1;
 }
 
+SettingFields LocateSettingFields(const uint8_t* t, int len) {
+  SettingFields f{-1, -1, {-1, -1}, 0, -1};
+  if (len < 3) return f;
+  f.number = TwoDigits(t[1], t[2]);
+  int i = SkipGap(t, 3, len);
+  if (f.number < kElements) {
+    // Only fields that stand whole on the line are read.
+    if (i + kAttrWidth > len) return f;
+    f.attr = i;
+    i += kAttrWidth;
+    f.colourWanted = ColourFieldCount(f.number);
+    for (int c = 0; c < f.colourWanted; ++c) {
+      i = SkipGap(t, i, len);
+      if (i + kColourWidth > len) break;
+      f.colour[c] = i;
+      i += kColourWidth;
+    }
+  } else if (f.number >= 50 && f.number <= 56 && i + 2 <= len) {
+    f.value = i;
+  }
+  return f;
+}
+
+uint8_t ColourLevel(uint8_t b) { return Level(b); }
+
+uint8_t AttributeField(const uint8_t* field) { return AttributeOf(field); }
+
 void ParseSettingLine(Program& p, const uint8_t* line, int lineLen, uint16_t pos) {
   // lineLen is the line's text without CR LF as it stands in the buffer;
   // nothing at or past it belongs to this line.
-  if (lineLen < 3) return;
-  const int number = TwoDigits(line[1], line[2]);
-  if (number < kElements) {
+  const SettingFields f = LocateSettingFields(line, lineLen);
+  if (f.number < 0) return;
+  if (f.number < kElements) {
+    // A line without its attribute field records nothing.
+    if (f.attr < 0) return;
     SettingPosition rec{};
-    if (!ReadElementFields(p.settings, number, line, lineLen, &rec)) return;
+    ReadElementFields(p.settings, f.number, line, f, &rec);
     rec.present = true;
     rec.linePos = pos;
     rec.length = static_cast<uint16_t>(lineLen);
-    p.settings.pos[number] = rec;
+    p.settings.pos[f.number] = rec;
     return;
   }
-  if (number < 50 || number > 56) return;
-  const int i = SkipGap(line, 3, lineLen);
-  if (i + 2 > lineLen) return;  // no value: the layout value stays
-  ApplyLayout(p, number, TwoDigits(line[i], line[i + 1]));
+  if (f.value < 0) return;  // no value (or no layout line): the value stays
+  ApplyLayout(p, f.number, TwoDigits(line[f.value], line[f.value + 1]));
 }
 
 void RereadElementLine(Program& p, uint16_t posAfterHash) {
@@ -144,11 +163,11 @@ void RereadElementLine(Program& p, uint16_t posAfterHash) {
     if (b == kCR || b == kLF || b == kEndMark) break;
     ++len;
   }
-  if (len < 3) return;
   const uint8_t* t = lib.image + start;
-  const int number = TwoDigits(t[1], t[2]);
-  if (number >= kElements) return;  // layout values change only at start
-  ReadElementFields(p.settings, number, t, len, nullptr);
+  const SettingFields f = LocateSettingFields(t, len);
+  // Layout values change only at start.
+  if (f.number < 0 || f.number >= kElements || f.attr < 0) return;
+  ReadElementFields(p.settings, f.number, t, f, nullptr);
 }
 
 }  // namespace qk

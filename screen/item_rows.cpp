@@ -41,24 +41,9 @@ void TitleField(const Settings& s, int* col, int* cells) {
 
 void DrawItem(Program& p, int r, uint32_t linePos) {
   TextPlane& t = p.m.text;
-  LineCursor in{p.lib.image, linePos, DataEnd(p.lib)};
-  if (in.AtEnd()) return;
-  ++in.at;  // the "/"
-  while (!in.AtEnd() && in.Peek() == ' ') ++in.at;
-  for (int k = 0; k < kShownLabel; ++k) {
-    if (in.AtEnd()) return;
-    PutCell(t, kLabelCol + k, r, in.Peek());
-    ++in.at;
-  }
-  for (int k = 0; k < kSkippedAfterLabel; ++k) {
-    if (in.AtEnd()) return;
-    ++in.at;
-  }
-  while (!in.AtEnd()) {
-    if (in.Peek() == ' ' || in.Peek() == '\t') ++in.at;
-    else if (in.PeekPair(0x81, 0x40)) in.at += 2;
-    else break;
-  }
+  const ItemRowParts parts = SplitItemRow(p.lib, linePos);
+  for (int k = 0; k < parts.labelLen; ++k) PutCell(t, kLabelCol + k, r, p.lib.image[parts.label + k]);
+  LineCursor in{p.lib.image, parts.title, DataEnd(p.lib)};
   int col, cells;
   TitleField(p.settings, &col, &cells);
   uint8_t title[kCols];
@@ -83,6 +68,36 @@ void DrawItem(Program& p, int r, uint32_t linePos) {
 }
 
 }  // namespace
+
+ItemRowParts SplitItemRow(const Library& lib, uint32_t linePos) {
+  LineCursor in{lib.image, linePos, DataEnd(lib)};
+  ItemRowParts parts{linePos, 0, linePos, linePos};
+  auto finish = [&] {
+    parts.title = in.at;
+    while (!in.AtEnd()) ++in.at;
+    parts.lineEnd = in.at;
+    return parts;
+  };
+  if (in.AtEnd()) return finish();
+  ++in.at;  // the "/"
+  while (!in.AtEnd() && in.Peek() == ' ') ++in.at;
+  parts.label = in.at;
+  for (int k = 0; k < kShownLabel; ++k) {
+    if (in.AtEnd()) return finish();
+    ++parts.labelLen;
+    ++in.at;
+  }
+  for (int k = 0; k < kSkippedAfterLabel; ++k) {
+    if (in.AtEnd()) return finish();
+    ++in.at;
+  }
+  while (!in.AtEnd()) {
+    if (in.Peek() == ' ' || in.Peek() == '\t') ++in.at;
+    else if (in.PeekPair(0x81, 0x40)) in.at += 2;
+    else break;
+  }
+  return finish();
+}
 
 void DrawItemRows(Program& p) {
   TextPlane& t = p.m.text;

@@ -1,9 +1,24 @@
 // The menu screen's text layer.
 #pragma once
+#include <cstdint>
 
 namespace qk {
 
 struct Program;
+struct Library;
+
+// Where the menu takes an item line's parts from (image positions): the
+// label it shows (at most three bytes from `label`), and the title, which
+// starts after the seven-byte label field and the blanks that follow it
+// (at the line's end when the line is shorter). `lineEnd` is the line's CR,
+// LF, end mark or the end of the data.
+struct ItemRowParts {
+  uint32_t label;
+  int labelLen;
+  uint32_t title;
+  uint32_t lineEnd;
+};
+ItemRowParts SplitItemRow(const Library& lib, uint32_t linePos);
 
 void RedrawMenuText(Program& p);
 void DrawFrameText(Program& p);

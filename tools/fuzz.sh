@@ -6,7 +6,7 @@
 # (tests/fuzz/regressions/); prints each target's exec count. A finding
 # stops that target with its input saved under build-fuzz/findings/TARGET/;
 # the exit status is then 1.
-#   tools/fuzz.sh [SECONDS] [TARGET...]     (targets: library screen exec
+#   tools/fuzz.sh [SECONDS] [TARGET...]     (targets: library check screen exec
 #   pass faultpass env console script path tty frame batch)
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,7 +18,7 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$out" -DQK_FUZZ=ON -DQK_SANITIZE=ON -D
 cmake --build "$out" -j "$(nproc)" >/dev/null
 targets=$*
 if [ -z "$targets" ]; then
-  for t in library screen exec pass faultpass env console script path tty frame batch; do
+  for t in library check screen exec pass faultpass env console script path tty frame batch; do
     [ -x "$out/tests/fuzz/fuzz_$t" ] && targets="$targets $t"
   done
 fi
@@ -39,7 +39,7 @@ for t in $targets; do
   mkdir -p "$work" "$find" "$TMPDIR/$t"
   set -- "$work"
   case $t in
-    library|screen|exec|pass|faultpass) set -- "$@" "$seeds/lib" ;;
+    library|check|screen|exec|pass|faultpass) set -- "$@" "$seeds/lib" ;;
   esac
   for kept in regressions seeds; do
     [ -d "$here/tests/fuzz/$kept/$t" ] && set -- "$@" "$here/tests/fuzz/$kept/$t"

@@ -238,9 +238,10 @@ void Poll(void* ctx, Machine& m, int idlePolls) {
   if (idlePolls >= 2) {
     int64_t now = TtyNowMs();
     // Sleep until input, the next tick or the next deadline, nothing else
-    // (-1: no end); inputs held back for the program's next polls need
-    // polls, not sleep.
-    int wait = DeliveryPending(b.delivery) ? kPendingWaitMs : -1;
+    // (-1: no end). Inputs held back for the program's next polls, and keys
+    // already in the type-ahead (a poll of another kind may be the one
+    // asking), need polls, not sleep.
+    int wait = DeliveryPending(b.delivery) || m.kb.count > 0 ? kPendingWaitMs : -1;
     int d = TtyParserDeadline(b.parser, now);
     auto sooner = [&wait](int64_t ms) {
       if (ms < 0) ms = 0;

@@ -1,0 +1,149 @@
+// qk check and qk edit through the real qk: exit codes and findings, and
+// the edit round trip with a scripted editor: the library back byte for
+// byte with its backup, an unencodable character or a change made
+// meanwhile writing nothing, and the editor item's line numbers.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "tests/support/batch_fixture.h"
+
+namespace qk::test {
+namespace {
+
+class Tools : public QkFixture {
+ protected:
+  // EDITOR is a shell script that gets +LINE (when there is one) and the copy.
+  void Editor(const std::string& body) {
+    WriteAll(root + "/editor", "#!/bin/sh\ncase $1 in +*) line=$1; shift;; esac; copy=$1\n" + body);
+    chmod((root + "/editor").c_str(), 0755);
+    env["EDITOR"] = root + "/editor";
+  }
+  std::string Lib() { return ReadAll(drive + "/MENU.LB"); }
+};
+
+TEST_F(Tools, CheckExitsWithWhatItFound) {
+  WriteAll(drive + "/MENU.LB", ReadAll(QK_SOURCE_DIR "/examples/MENU.LB"));
+  QkRun r = Qk({"check"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+
+  // Written as UTF-8 by mistake: the encoding line and exit 1.
+  WriteAll(drive + "/UTF.LB", "010100000000\r\n*SETUP\r\n*TOOLS\r\n/001    データ\r\ncat A:\\データ.TXT\r\n\x1a");
+  r = Qk({"check", "A:\\UTF.LB"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.substr(0, r.out.find(": ", r.out.find(':', 1) + 1) + 2), drive + "/UTF.LB:4: ") << r.out;
+  EXPECT_NE(r.out.find("the file is UTF-8, not Shift-JIS"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("iconv -f UTF-8 -t CP932"), std::string::npos) << r.out;
+
+  // A host path is named as it was given; a selector through QK_x.
+  r = Qk({"check", "UTF.LB"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.substr(0, 9), "UTF.LB:4:") << r.out;
+  env["QK_U"] = "A:\\UTF.LB";
+  EXPECT_EQ(Qk({"check", "u"}).status, 1);
+
+  r = Qk({"check", "A:\\NONE.LB"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("No such file"), std::string::npos) << r.err;
+  mkdir((drive + "/DIR.LB").c_str(), 0755);
+  EXPECT_EQ(Qk({"check", "A:\\DIR.LB"}).status, 2);
+  EXPECT_EQ(Qk({"check", "A:\\A.LB", "extra"}).status, 2);
+}
+
+// The library as the test writes it: a record, settings, Japanese text, a
+// byte without a character, a character with a second code (ED40 is 纊,
+// whose own code is FA5C) and bytes after the end mark.
+const std::string kLibrary = std::string("0103014000C8\r\n#52 10\r\n*SETUP\r\n*TOOLS\r\n") + Dos("/001    ファイル一覧") +
+                             "\r\nls -la\r\n/002    odd \x80 byte \xED\x40 kept\r\necho old\r\n\x1a" + "after";
+
+TEST_F(Tools, EditWritesTheLibraryBackByteForByteWithItsBackup) {
+  WriteAll(drive + "/MENU.LB", kLibrary);
+  // Line 8 is "echo old"; line 5 gains a character; the rest is untouched.
+  Editor("echo \"$line\" > \"$QKDRIVE_A/../editor.log\"\n"
+         "sed -i -e '8s/old/新しい/' -e '5s/$/ 表/' \"$copy\"\n");
+  QkRun r = Qk({"edit", "+8"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadAll(root + "/editor.log"), "+8\n");
+  const std::string want = std::string("0103014000C8\r\n#52 10\r\n*SETUP\r\n*TOOLS\r\n") + Dos("/001    ファイル一覧 表") +
+                           "\r\nls -la\r\n/002    odd \x80 byte \xED\x40 kept\r\n" + Dos("echo 新しい") + "\r\n\x1a" +
+                           "after";
+  EXPECT_EQ(Lib(), want);
+  EXPECT_EQ(ReadAll(drive + "/MENU.BAK"), kLibrary);
+  // The check's findings came before the write.
+  EXPECT_NE(r.out.find("MENU.LB:9: 5 bytes after the end mark are never read"), std::string::npos) << r.out;
+
+  // An editor that leaves the copy as it was writes nothing.
+  Editor("true\n");
+  r = Qk({"edit"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Lib(), want);
+  EXPECT_EQ(ReadAll(drive + "/MENU.BAK"), kLibrary);
+}
+
+TEST_F(Tools, UnencodableCharacterWritesNothingAndKeepsTheCopy) {
+  WriteAll(drive + "/MENU.LB", kLibrary);
+  Editor("sed -i '6s/ls/ls é/' \"$copy\"; echo \"$copy\" > \"$QKDRIVE_A/../copy\"\n");
+  QkRun r = Qk({"edit"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Lib(), kLibrary);
+  EXPECT_FALSE(Exists(drive + "/MENU.BAK"));
+  std::string copy = ReadAll(root + "/copy");
+  copy.pop_back();
+  EXPECT_NE(r.err.find(copy + ":6:4: 'é' (U+00E9) has no Shift-JIS code"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the edited copy is kept: " + copy), std::string::npos) << r.err;
+  EXPECT_NE(ReadAll(copy).find("ls é -la"), std::string::npos);
+  EXPECT_NE(r.err.find("open the copy in the editor again?"), std::string::npos) << r.err;
+  std::string cmd = "rm -rf \"$(dirname '" + copy + "')\"";
+  EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+TEST_F(Tools, ChangeMadeMeanwhileIsNotOverwritten) {
+  WriteAll(drive + "/MENU.LB", kLibrary);
+  // Another writer changes the library while the editor runs.
+  Editor("printf '010200000000' | dd of=\"$QKDRIVE_A/MENU.LB\" conv=notrunc 2>/dev/null\n"
+         "sed -i '8s/old/new/' \"$copy\"; echo \"$copy\" > \"$QKDRIVE_A/../copy\"\n");
+  QkRun r = Qk({"edit"});
+  EXPECT_EQ(r.status, 1);
+  std::string changed = kLibrary;
+  changed.replace(0, 12, "010200000000");
+  EXPECT_EQ(Lib(), changed);
+  EXPECT_FALSE(Exists(drive + "/MENU.BAK"));
+  std::string copy = ReadAll(root + "/copy");
+  copy.pop_back();
+  EXPECT_NE(r.err.find("changed while it was being edited: not written; the edited copy is kept: " + copy),
+            std::string::npos) << r.err;
+  EXPECT_NE(ReadAll(copy).find("echo new"), std::string::npos);
+  std::string cmd = "rm -rf \"$(dirname '" + copy + "')\"";
+  EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+TEST_F(Tools, EditorItemLineIsTheCopysLine) {
+  // The bundled library, run by the real menu: XFER on the third item of
+  // page 1 runs "qk edit %QKLIB% +0" with that item's line.
+  mkdir((drive + "/TMP").c_str(), 0755);
+  env["QKTMP"] = "A:\\TMP\\";
+  env["QKDISPLAY"] = "headless";
+  env.erase("QK_EXE_OVERRIDE");
+  WriteAll(drive + "/MENU.LB", ReadAll(QK_SOURCE_DIR "/examples/MENU.LB"));
+  Editor("n=${line#+}; sed -n \"${n}p\" \"$copy\" > \"$QKDRIVE_A/../line\"; echo \"$line\" > \"$QKDRIVE_A/../arg\"\n");
+  WriteAll(root + "/events", "key DOWN\nkey DOWN\nkey XFER\nkey ESC\n");
+  int fd = open((root + "/events").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  env["QKINPUT"] = std::to_string(fd);
+  QkRun r = Qk();
+  close(fd);
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The third item line of the library, counted as the program counts.
+  const std::string lib = ReadAll(drive + "/MENU.LB");
+  int line = 0, items = 0;
+  size_t at = 0;
+  for (; at < lib.size(); at = lib.find('\n', at) + 1) {
+    ++line;
+    if (lib[at] == '/' && ++items == 3) break;
+  }
+  EXPECT_EQ(ReadAll(root + "/arg"), "+" + std::to_string(line) + "\n");
+  EXPECT_EQ(ReadAll(root + "/line"), "/003    フォルダごとの使用量\n");
+}
+
+}  // namespace
+}  // namespace qk::test
