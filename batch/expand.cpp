@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "batch/batch.h"
-#include "batch/percent.h"
+#include "core/percent.h"
 #include "platform/sjis.h"
 
 namespace qk {

@@ -1,6 +1,8 @@
 #include "core/record.h"
 
 #include "core/bytes.h"
+#include "core/program.h"
+#include "platform/dos.h"
 
 namespace qk {
 
@@ -57,6 +59,18 @@ int RecordHex(const Library& lib, int at) {
   int v = 0;
   for (int i = 0; i < 4; ++i) v = v * 16 + HexDigit(lib.image[at + i]);
   return v;
+}
+
+bool WriteResumeRecord(Program& p, uint16_t handle, int bytes, RecordPointer at) {
+  if (!HasResumeRecord(p.lib)) return true;  // nothing of the user's is overwritten
+  if (bytes < 0) bytes = 0;
+  if (bytes > kRecordLen) bytes = kRecordLen;
+  uint8_t rec[kRecordLen];
+  BuildResumeRecord(p.sel.currentPage, p.sel.currentRow, at.x, at.y, rec);
+  uint32_t pos = 0;
+  if (!DosSeek(p.m, handle, 0, 0, &pos)) return false;
+  DosWrite(p.m, handle, rec, static_cast<uint32_t>(bytes));
+  return true;
 }
 
 }  // namespace qk

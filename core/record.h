@@ -8,6 +8,8 @@
 
 namespace qk {
 
+struct Program;
+
 inline constexpr int kRecordLen = 12;
 
 // Where the pointer stands for the record.
@@ -25,5 +27,9 @@ bool HasResumeRecord(const Library& lib);
 int RecordNumber(const Library& lib, int at);
 // The four-place hexadecimal field at `at` (pointer x 4, y 8).
 int RecordHex(const Library& lib, int at);
+// Writes the first `bytes` (4 or 12) of the current record, with the pointer
+// at `at`, at offset 0 of the file behind `handle`, when line 1 is a record;
+// false when the seek fails.
+bool WriteResumeRecord(Program& p, uint16_t handle, int bytes, RecordPointer at);
 
 }  // namespace qk

@@ -5,7 +5,7 @@
 #include "core/console_out.h"
 #include "core/keycodes.h"
 #include "core/program.h"
-#include "library/selection_env.h"
+#include "core/upper_case.h"
 #include "library/setting_lines.h"
 #include "screen/menu_text.h"
 #include "screen/panels.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/program.h"
+#include "core/record.h"
 #include "exec/batch_file.h"
-#include "library/loader.h"
 #include "platform/dos.h"
 
 namespace qk {

@@ -8,9 +8,9 @@
 #include "core/console_out.h"
 #include "core/ends.h"
 #include "core/program.h"
+#include "core/record.h"
+#include "core/upper_case.h"
 #include "exec/batch_file.h"
-#include "library/loader.h"
-#include "library/selection_env.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 

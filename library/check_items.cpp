@@ -3,12 +3,12 @@
 // and the batch processor read them.
 #include <cstring>
 
+#include "core/percent.h"
 #include "core/program.h"
 #include "exec/batch_file.h"
 #include "exec/run_batch.h"
 #include "library/check_run.h"
 #include "library/setting_lines.h"
-#include "batch/percent.h"
 #include "screen/menu_text.h"
 
 namespace qk {

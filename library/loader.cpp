@@ -152,16 +152,4 @@ void ApplyResumeRecord(Program& p) {
   sel.selectedIndex = sel.currentPage * 20 + position - 1;
 }
 
-bool WriteResumeRecord(Program& p, uint16_t handle, int bytes, RecordPointer at) {
-  if (!HasResumeRecord(p.lib)) return true;  // nothing of the user's is overwritten
-  if (bytes < 0) bytes = 0;
-  if (bytes > kRecordLen) bytes = kRecordLen;
-  uint8_t rec[kRecordLen];
-  BuildResumeRecord(p.sel.currentPage, p.sel.currentRow, at.x, at.y, rec);
-  uint32_t pos = 0;
-  if (!DosSeek(p.m, handle, 0, 0, &pos)) return false;
-  DosWrite(p.m, handle, rec, static_cast<uint32_t>(bytes));
-  return true;
-}
-
 }  // namespace qk

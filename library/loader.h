@@ -19,8 +19,5 @@ void TakeFileSize(Program& p);
 // Item table, page lines and setting lines in one pass.
 void IndexLibrary(Program& p);
 void ApplyResumeRecord(Program& p);
-// Writes the first `bytes` (4 or 12) of the current record, with the pointer
-// at `at`, at offset 0 of the file behind `handle`; false when the seek fails.
-bool WriteResumeRecord(Program& p, uint16_t handle, int bytes, RecordPointer at);
 
 }  // namespace qk

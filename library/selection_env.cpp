@@ -59,18 +59,6 @@ void LibraryFromEnv(Program& p, const char* nameWithEq) {
 
 }  // namespace
 
-uint8_t UpperCaseByte(uint8_t b, bool& lead) {
-  if (lead) {
-    lead = false;
-    return b;
-  }
-  if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA)) {
-    lead = true;
-    return b;
-  }
-  return (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 0x20) : b;
-}
-
 bool EnvLookup(const Dos& d, const char* nameWithEq, char* dest, int cap, bool upper, int* len) {
   // *len: the value's length when it was taken; -1 when the value was found
   // but refused (too long for dest, or holding a control byte, which would
