@@ -1,16 +1,18 @@
 // qk: the batch processor that runs the launcher loop, as typing QK on DOS
 // did. qk [ARG] runs QK.BAT of the batch directory with ARG as %1.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "batch/batch.h"
 #include "batch/tools.h"
+#include "batch/window_loop.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qk [LIBRARY]\n"
+    "usage: qk [--window] [LIBRARY]\n"
     "       qk check [LIBRARY]\n"
     "       qk edit [LIBRARY] [+LINE] [PAGEFILE]\n"
     "Runs the QK menu loop: QK.BAT in the batch directory (QKTMP), with\n"
@@ -27,6 +29,9 @@ constexpr const char* kUsage =
     "menu ends the loop. Exit codes: 0 after ESC, 1 after an error, 2 on a\n"
     "usage error, 128+N after signal N.\n"
     "\n"
+    "  --window   the loop in a window of its own (QKDISPLAY=window): the menu\n"
+    "             and the commands it runs share its screen\n"
+    "\n"
     "qk check prints what in the library the menu will do differently from how\n"
     "it reads (FILE:LINE: message; exit 1 when it finds something). qk edit opens\n"
     "it in $VISUAL or $EDITOR as UTF-8 and writes it back as Shift-JIS with a\n"
@@ -35,6 +40,12 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && strcmp(argv[1], "--window") == 0) {
+    setenv("QKDISPLAY", "window", 1);
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
   if (argc > 1 && argv[1][0] == '-' && argv[1][1] == '-') {
     if (strcmp(argv[1], "--help") == 0) {
       fputs(kUsage, stdout);
@@ -46,6 +57,12 @@ int main(int argc, char** argv) {
     }
     fprintf(stderr, "qk: unknown option %s (see qk --help)\n", argv[1]);
     return 2;
+  }
+  if (!(argc > 1 && qk::FindTool(argv[1]) != nullptr) && qk::WantsLoopWindow()) {
+    // The window's owner returns once the loop has ended; the loop itself
+    // goes on below, inside the window (the tools never take one).
+    int code = qk::RunLoopWindow();
+    if (code >= 0) return code;
   }
   // Every child gets the terminal while it runs, so Ctrl+C reaches the
   // command alone; signals sent to qk are passed on to it.

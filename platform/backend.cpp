@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "platform/tty/tty_backend.h"
 #include "platform/window/window_backend.h"
+#include "platform/window/window_remote.h"
 
 namespace qk {
 
@@ -48,6 +49,8 @@ int BackendOpen(Machine& m) {
 int HandWindowToTwin(const char* twin, char* const* argv, char* const* envp) {
   Display d;
   if (!Current(&d) || d != Display::Window) return -1;
+  // A pass inside qk's window loads no SDL: the window is qk's.
+  if (LoopWindowApi() != nullptr) return -1;
   char path[4096];
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   if (n > 0) path[n] = '\0';

@@ -9,7 +9,8 @@
 #   - load + index + full draw in-process (Google Benchmark);
 #   - heap allocations after the first frame (a preloaded counting shim);
 #   - RETURN on an item to the menu back, through qk, against the same qk
-#     with a static stand-in menu, and qk's own cost per pass of the loop;
+#     with a static stand-in menu, the same in the window, and qk's own cost
+#     per pass of the loop;
 #   - ESC to the end of the pass on a terminal that answers and on one
 #     that never answers;
 #   - CPU and wake-ups of an idle menu with the clock running, peak memory.
@@ -127,6 +128,14 @@ rm -f "$tmp/A/TMP/"*
 "$pty" cycle $common --cycles "$cycles" | tee -a "$log"
 
 echo
+echo "== RETURN to the menu back, window display ($cycles cycles)"
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  r=$("$here/tests/bench/window_cycle.sh" "$build" "$cycles" | stats ms 2)
+  echo "qk --window: $r"
+  echo "RESULT window_cycle_ms $r" >> "$log"
+fi
+
+echo
 echo "== the batch processor's own cost per pass ($pass_rounds x $passes passes)"
 i=0
 : > "$tmp/pass"
@@ -185,5 +194,6 @@ $(sed -n 's/^RESULT variant //p' "$log")
 | RETURN to the menu back, through qk | | $(result cycle_ms) |
 | … the same qk with a static stand-in menu (floor) | | $(result cycle_floor_ms) |
 | … ratio to the floor | ≤ 1.5 | $(result cycle_ratio_floor) |
+| … the same in the window (qk --window, Xvfb) | | $(result window_cycle_ms) |
 | heap allocations after the first frame | 0 | $(result loop_allocations) |
 TABLE

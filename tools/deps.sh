@@ -3,7 +3,7 @@
 # Runs apt-get only as root; otherwise it names what is missing.
 set -e
 pkgs="cmake g++ make pkg-config libgtest-dev libgmock-dev libfreetype-dev libpng-dev libsdl2-dev \
-xfonts-shinonome tmux xvfb x11-apps xdotool clang libclang-rt-14-dev"
+xfonts-shinonome tmux xvfb x11-apps xdotool clang libclang-rt-14-dev libvterm-dev vim desktop-file-utils"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -19,6 +19,7 @@
 #include "platform/machine.h"
 #include "platform/pc_keys.h"
 #include "platform/sjis.h"
+#include "platform/window/window_remote.h"
 
 namespace qk {
 
@@ -148,9 +149,13 @@ void WindowPresent(void* ctx, Machine& m) {
   const bool same = h.shown && !h.redraw && h.shownText == m.text.generation && h.shownGfx == m.gfx.generation &&
                     h.shownMouse == m.mouse.generation && (!h.blinks || h.shownBlinkOn == blinkOn);
   if (same) return;
-  if (!ComposeScreen(m, h.rgb, blinkOn)) return;
-  DrawPointer(m.mouse, h.rgb);
-  h.api->present(h.rgb);
+  if (IsLoopWindowApi(h.api)) {
+    LoopWindowShow(m, blinkOn);
+  } else {
+    if (!ComposeScreen(m, h.rgb, blinkOn)) return;
+    DrawPointer(m.mouse, h.rgb);
+    h.api->present(h.rgb);
+  }
   // One pointer over the window: the program's own, drawn from the
   // driver's shape, while the driver shows it; the desktop's whenever it
   // does not, so the mouse is never lost on screens that hide it.
@@ -304,43 +309,57 @@ const WindowModuleApi* LoadWindowModule(char* why, size_t cap) {
   return api;
 }
 
-[[nodiscard]] int Refuse(const char* why) {
+[[nodiscard]] const WindowModuleApi* Refuse(const char* why, int* code) {
   std::fprintf(stderr, "qk: no window: %s; use QKDISPLAY=tty\n", why);
-  return 2;
+  *code = 2;
+  return nullptr;
 }
 
 }  // namespace
 
-int WindowBackendOpen(Machine& m) {
+const WindowModuleApi* WindowOpen(const Machine& m, uint8_t* rgb, const WindowModuleApi* api, int* code) {
   if (Empty(std::getenv("DISPLAY")) && Empty(std::getenv("WAYLAND_DISPLAY")))
-    return Refuse("neither DISPLAY nor WAYLAND_DISPLAY names a display");
+    return Refuse("neither DISPLAY nor WAYLAND_DISPLAY names a display", code);
   int scale = 0;
   if (!ParseWindowScale(std::getenv("QKSCALE"), &scale)) {
     std::fprintf(stderr, "qk: QKSCALE=%s is not a whole number from 1 to 16\n", std::getenv("QKSCALE"));
-    return 2;
+    *code = 2;
+    return nullptr;
   }
-  auto* h = new WindowHost();
   char why[600];
-  // The fonts first: a window that cannot draw text is no use.
-  if (!ComposeScreen(m, h->rgb, true)) {
+  // The fonts first: a window that cannot draw text is no use. The loop's
+  // window has its own.
+  if (!IsLoopWindowApi(api) && !ComposeScreen(m, rgb, true)) {
     std::snprintf(why, sizeof why, "%s", RenderFailure());
-    delete h;
-    return Refuse(why);
+    return Refuse(why, code);
   }
-  const WindowModuleApi* api = LoadWindowModule(why, sizeof why);
-  if (api == nullptr) {
-    delete h;
-    return Refuse(why);
-  }
+  if (api == nullptr) api = LoadWindowModule(why, sizeof why);
+  if (api == nullptr) return Refuse(why, code);
   WindowOpenArgs args{};
   args.scale = scale;
   args.title = "QK";
   char state[4096];
   args.havePos = WindowStatePath(state, sizeof state) && LoadWindowPosition(state, &args.x, &args.y);
   const char* failure = nullptr;
-  if (!api->open(&args, &failure)) {
+  if (!api->open(&args, &failure)) return Refuse(failure != nullptr ? failure : "the window did not open", code);
+  return api;
+}
+
+void WindowKeepPlace(const WindowModuleApi* api) {
+  char state[4096];
+  int x = 0, y = 0;
+  api->position(&x, &y);
+  if (WindowStatePath(state, sizeof state)) SaveWindowPosition(state, x, y);
+}
+
+int WindowBackendOpen(Machine& m) {
+  auto* h = new WindowHost();
+  int code = 0;
+  // Inside qk's loop the window is the loop's, already open.
+  const WindowModuleApi* api = WindowOpen(m, h->rgb, LoopWindowApi(), &code);
+  if (api == nullptr) {
     delete h;
-    return Refuse(failure != nullptr ? failure : "the window did not open");
+    return code;
   }
   WindowHostStart(*h, m, api, MonotonicMs);
   m.host.close = WindowBackendClose;
@@ -353,10 +372,7 @@ void WindowBackendClose(Machine& m) {
   // The host object is found through the machine it was installed in.
   if (m.host.poll != WindowPoll) return;
   auto* h = static_cast<WindowHost*>(m.host.ctx);
-  char state[4096];
-  int x = 0, y = 0;
-  h->api->position(&x, &y);
-  if (WindowStatePath(state, sizeof state)) SaveWindowPosition(state, x, y);
+  WindowKeepPlace(h->api);
   h->api->close();
   m.host = HostOps{};
   delete h;

@@ -16,6 +16,14 @@ struct Machine;
 int WindowBackendOpen(Machine& m);
 void WindowBackendClose(Machine& m);
 
+// Opens a window (the display, QKSCALE, the fonts, the kept place): through
+// api when given, else through the window module, loaded now. rgb is room
+// for one composed screen. The open table, or null after a one-line
+// message on stderr with the exit code in *code.
+const WindowModuleApi* WindowOpen(const Machine& m, uint8_t* rgb, const WindowModuleApi* api, int* code);
+// Writes where the window stands, for the next window to open there.
+void WindowKeepPlace(const WindowModuleApi* api);
+
 // --- The host over an opened module (the pieces tests drive directly) ---
 
 struct WindowHost {

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/window/module/event_fd.h"
+#include "platform/window/module/terminal.h"
 #include "platform/window/module/translate.h"
 #include "platform/window/module/window_api.h"
 
@@ -252,7 +254,10 @@ void Position(int* x, int* y) {
   }
 }
 
-constexpr WindowModuleApi kApi{kWindowAbi, Open, Close, Events, Present, Warp, HostPointer, Position};
+int EventFd() { return S().win != nullptr ? WindowEventFd(S().win) : -1; }
+
+constexpr WindowModuleApi kApi{kWindowAbi, Open,     Close,    Events,   Present,   Warp,      HostPointer,
+                               Position,   EventFd,  TermOpen, TermFeed, TermKey, TermScreen};
 
 }  // namespace
 

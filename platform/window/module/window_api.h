@@ -2,6 +2,7 @@
 // and a table of functions, so the module knows nothing of the machine
 // model and the program nothing of SDL.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/pc_keys.h"
@@ -35,7 +36,34 @@ struct WindowOpenArgs {
   const char* title;
 };
 
-inline constexpr int kWindowAbi = 2;
+// One cell of the command terminal's screen, as the terminal emulator has
+// it: the character (Unicode, 0 for an empty cell) and its colours, either
+// an index into the 16 ANSI colours or 24-bit.
+struct TermCell {
+  uint32_t ch;
+  uint8_t width;  // 1, 2 for a wide character, 0 for the cell it covers
+  uint8_t flags;  // kTerm* below
+  uint8_t fgIndex, bgIndex;
+  uint8_t fg[3], bg[3];
+};
+inline constexpr uint8_t kTermBold = 0x01;
+inline constexpr uint8_t kTermUnderline = 0x02;
+inline constexpr uint8_t kTermBlink = 0x04;
+inline constexpr uint8_t kTermReverse = 0x08;
+inline constexpr uint8_t kTermFgDefault = 0x10;
+inline constexpr uint8_t kTermBgDefault = 0x20;
+inline constexpr uint8_t kTermFgIndexed = 0x40;  // fgIndex holds it (0..15), else fg
+inline constexpr uint8_t kTermBgIndexed = 0x80;
+
+inline constexpr int kTermRows = 25, kTermCols = 80;
+
+struct TermView {
+  TermCell cells[kTermRows * kTermCols];
+  int cursorRow, cursorCol;
+  bool cursorShown;
+};
+
+inline constexpr int kWindowAbi = 3;
 
 struct WindowModuleApi {
   int abi;  // kWindowAbi
@@ -55,6 +83,20 @@ struct WindowModuleApi {
   // Where the window stands on the desktop now: the corner of its frame,
   // which is where open puts it.
   void (*position)(int* x, int* y);
+  // A descriptor that becomes readable when the window has events, for a
+  // caller that waits on other descriptors too; -1 when there is none.
+  int (*eventFd)();
+
+  // The command terminal (xterm sequences), one per process. Output the
+  // terminal sends back to the program (answers to queries, typed keys)
+  // is copied to out; each returns its length.
+  bool (*termOpen)();
+  size_t (*termFeed)(const char* bytes, size_t n, char* out, size_t cap);
+  // A key or character event as the bytes a terminal sends for it; shift:
+  // whether SHIFT is held.
+  size_t (*termKey)(const WindowEvent* e, bool shift, char* out, size_t cap);
+  // The screen now; false when nothing changed since the last call.
+  bool (*termScreen)(TermView* out);
 };
 
 inline constexpr const char* kWindowEntry = "qk_window_module";

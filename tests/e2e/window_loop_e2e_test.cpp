@@ -1,0 +1,302 @@
+// The whole loop with the window display on an X server of its own: qk
+// --window keeps one window for every pass, the commands of an item run on
+// its text screen, keys typed into the window reach them, and closing the
+// window ends everything. Driven with xdotool, read with xwd.
+#if defined(QK_HAVE_WINDOW) && defined(QK_HAVE_RENDER) && defined(QK_BATCH_PATH) && __has_include(<X11/Xlib.h>)
+#include <dirent.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/render/render.h"
+#include "platform/text_plane.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/xvfb.h"
+
+namespace qk::test {
+namespace {
+
+constexpr int kWinX = 40, kWinY = 30;  // where the window opens, through the kept place
+
+struct Box {
+  int x0, y0, x1, y1;  // both ends included
+};
+
+// Pixels of a 640 x 400 shot that differ from the program's PNG, outside
+// the boxes.
+int Differences(const Rgb& a, const Rgb& b, const std::vector<Box>& skip) {
+  int n = 0;
+  for (int y = 0; y < kScreenH; ++y)
+    for (int x = 0; x < kScreenW; ++x) {
+      bool skipped = false;
+      for (const Box& s : skip) skipped = skipped || (x >= s.x0 && x <= s.x1 && y >= s.y0 && y <= s.y1);
+      size_t i = (size_t(y) * kScreenW + x) * 3;
+      if (!skipped && std::memcmp(&a.px[i], &b.px[i], 3) != 0) ++n;
+    }
+  return n;
+}
+
+// ASCII text as the window draws it in the console's white on black: the
+// dots of its cells, 16 rows of 8 x len pixels.
+std::vector<uint8_t> TextDots(const std::string& text) {
+  auto m = std::make_unique<Machine>();
+  MachineReset(*m);
+  m->con.cursorShown = false;
+  PutText(m->text, 0, 0, reinterpret_cast<const uint8_t*>(text.data()), int(text.size()), int(text.size()));
+  std::vector<uint8_t> rgb(kScreenRgbBytes), dots;
+  if (!ComposeScreen(*m, rgb.data(), true)) return dots;
+  for (int y = 0; y < 16; ++y)
+    dots.insert(dots.end(), rgb.begin() + y * kScreenW * 3, rgb.begin() + y * kScreenW * 3 + text.size() * 24);
+  return dots;
+}
+
+// Whether the text stands in some text cell of the shot.
+bool HasText(const Rgb& shot, const std::string& text) {
+  std::vector<uint8_t> dots = TextDots(text);
+  if (!shot.ok || dots.empty()) return false;
+  const size_t w = text.size() * 24;
+  for (int row = 0; row < 25; ++row)
+    for (int col = 0; col + int(text.size()) <= 80; ++col) {
+      bool same = true;
+      for (int y = 0; y < 16 && same; ++y)
+        same = std::memcmp(&shot.px[(size_t(row * 16 + y) * kScreenW + col * 8) * 3], &dots[y * w], w) == 0;
+      if (same) return true;
+    }
+  return false;
+}
+
+class WindowLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(HaveTool("xdotool") && HaveTool("xwd")) << "xdotool or xwd is missing (tools/deps.sh installs them)";
+    std::string tmpl = ::testing::TempDir() + "qkwinloopXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(std::system(("mkdir -p " + ShellQuote(dir_ + "/a") + " " + ShellQuote(dir_ + "/snap") + " " +
+                           ShellQuote(dir_ + "/state/qk") + " " + ShellQuote(dir_ + "/home"))
+                              .c_str()),
+              0);
+    x_ = std::make_unique<Xvfb>();
+    ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
+  }
+
+  void TearDown() override {
+    if (dir_.empty()) return;
+    std::string pid = ReadFile(dir_ + "/pid");
+    if (!pid.empty() && ReadFile(dir_ + "/code").empty()) kill(static_cast<pid_t>(std::stoi(pid)), SIGTERM);
+    Until([&] { return !ReadFile(dir_ + "/code").empty(); }, 5);
+    x_.reset();
+    if (!std::getenv("QK_KEEP_TEST_DIR")) std::system(("rm -rf " + ShellQuote(dir_)).c_str());
+  }
+
+  // The library: the record puts the pointer over the titles, so the item
+  // area shows the titles rather than a preview.
+  void Items(const std::vector<std::string>& lines) {
+    std::vector<std::string> all{"0101014000A0"};
+    all.insert(all.end(), lines.begin(), lines.end());
+    std::ofstream(dir_ + "/a/MENU.LB", std::ios::binary) << Library(all);
+  }
+
+  std::string Env() const {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return std::string("env -i PATH=/usr/bin:/bin LANG=C.UTF-8 ") + (asan ? "ASAN_OPTIONS=" + ShellQuote(asan) + " " : "") +
+           "HOME=" + ShellQuote(dir_ + "/home") + " XDG_STATE_HOME=" + ShellQuote(dir_ + "/state") +
+           " QKDRIVE_A=" + ShellQuote(dir_ + "/a") + " QKLIB='A:\\MENU.LB' QKTMP='A:\\' QKCLOCK=2026-01-02T03:04:05 ";
+  }
+
+  // The menu as the headless display draws it, for the library as it is.
+  void HeadlessMenu() {
+    std::ofstream(dir_ + "/script") << "snap menu\n";
+    std::string cmd = "cd " + ShellQuote(dir_) + " && " + Env() +
+                      "QKDISPLAY=headless QKMOUSE=1 QKINPUT=script QKSNAP=snap " + ShellQuote(QK_EXE_PATH) +
+                      " </dev/null >/dev/null 2>headless.err";
+    std::system(cmd.c_str());
+    menu_ = ReadScreenPng(dir_ + "/snap/menu.png");
+    ASSERT_TRUE(menu_.ok) << ReadFile(dir_ + "/headless.err");
+    // The clock runs in real time in the window; the PNG has no pointer.
+    skip_ = {{71 * 8, 0, 79 * 8 - 1, 31}, {320, 160, 335, 175}};
+  }
+
+  // qk --window in the background, its pid and exit code in files.
+  void Start() {
+    HeadlessMenu();
+    if (HasFailure()) return;
+    std::ofstream(dir_ + "/state/qk/window") << kWinX << " " << kWinY << "\n";
+    x_->Xdo("mousemove 1590 990");  // the host pointer waits outside the window
+    std::string run = "echo $$ >pid; exec " + Env() + "DISPLAY=" + x_->display() + " QKSCALE=1 " +
+                      ShellQuote(QK_BATCH_PATH) + " --window";
+    std::string cmd = "cd " + ShellQuote(dir_) + " && (sh -c " + ShellQuote(run) + " </dev/null >out 2>err; echo $? >code) &";
+    ASSERT_EQ(std::system(("sh -c " + ShellQuote(cmd)).c_str()), 0);
+    std::vector<unsigned long> ids;
+    ASSERT_TRUE(Until([&] { return (ids = x_->Windows("QK")).size() == 1; })) << "no window: " << ReadFile(dir_ + "/err");
+    window_ = ids[0];
+  }
+
+  bool Until(const std::function<bool()>& done, int seconds = 10) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    return done();
+  }
+
+  Rgb Shot() const { return x_->Shot(dir_, kWinX, kWinY, kScreenW, kScreenH); }
+
+  // The window shows the menu, pixel for pixel as the headless PNG, and it
+  // is still the window the loop opened.
+  bool MenuShown() {
+    return Until([&] {
+      Rgb s = Shot();
+      return s.ok && Differences(s, menu_, skip_) == 0 && x_->Windows("QK") == std::vector<unsigned long>{window_};
+    });
+  }
+
+  bool Shows(const std::string& text) {
+    return Until([&] { return HasText(Shot(), text); });
+  }
+
+  // Processes working in the test's folder: the loop's and every command's.
+  std::vector<std::string> Processes(const std::string& cmdline = "") {
+    std::vector<std::string> found;
+    DIR* proc = opendir("/proc");
+    if (!proc) return found;
+    while (dirent* e = readdir(proc)) {
+      std::string base = std::string("/proc/") + e->d_name;
+      char cwd[4096];
+      ssize_t n = readlink((base + "/cwd").c_str(), cwd, sizeof cwd - 1);
+      if (n <= 0 || std::string(cwd, static_cast<size_t>(n)) != dir_) continue;
+      std::string cmd = ReadFile(base + "/cmdline");
+      if (cmdline.empty() || cmd == cmdline) found.push_back(cmd);
+    }
+    closedir(proc);
+    return found;
+  }
+  bool SleepRunning() { return !Processes(std::string("sleep\0" "30\0", 9)).empty(); }
+
+  int Code() {
+    if (!Until([&] { return !ReadFile(dir_ + "/code").empty(); })) return -1;
+    return std::stoi(ReadFile(dir_ + "/code"));
+  }
+
+  std::string dir_;
+  std::unique_ptr<Xvfb> x_;
+  Rgb menu_;
+  std::vector<Box> skip_;
+  unsigned long window_ = 0;
+};
+
+// Four passes, one window: every time the menu comes back it is the same
+// X window, showing what the headless display shows; ESC ends the loop and
+// the window goes with it.
+TEST_F(WindowLoop, OneWindowForEveryPass) {
+  Items({"/001    数える", "echo pass >> A:\\PASSES.TXT"});
+  Start();
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown()) << ReadFile(dir_ + "/err");
+  for (int pass = 1; pass <= 3; ++pass) {
+    x_->Xdo("key Return");
+    ASSERT_TRUE(Until([&] { return ReadFile(dir_ + "/a/PASSES.TXT").size() == size_t(pass) * 5; }));
+    ASSERT_TRUE(MenuShown()) << "pass " << pass << ": " << ReadFile(dir_ + "/err");
+  }
+  x_->Xdo("key Escape");
+  EXPECT_EQ(Code(), 0) << ReadFile(dir_ + "/err");
+  EXPECT_TRUE(x_->Windows("QK").empty());
+}
+
+// An item's output appears on the window's screen and PAUSE waits there
+// for a key typed into the window.
+TEST_F(WindowLoop, OutputAndPauseInTheWindow) {
+  Items({"/001    一覧", "ls -la", "PAUSE", "echo done > A:\\PAUSED.TXT"});
+  std::ofstream(dir_ + "/QKWINDOWMARK") << "x";
+  Start();
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown());
+  x_->Xdo("key Return");
+  ASSERT_TRUE(Shows("QKWINDOWMARK")) << ReadFile(dir_ + "/err");
+  EXPECT_TRUE(Shows("total "));
+  ASSERT_TRUE(Shows("Press any key to continue . . ."));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(std::ifstream(dir_ + "/a/PAUSED.TXT").good()) << "PAUSE did not wait";
+  x_->Xdo("key space");
+  EXPECT_TRUE(Until([&] { return ReadFile(dir_ + "/a/PAUSED.TXT") == "done\n"; }));
+  EXPECT_TRUE(MenuShown());
+}
+
+// A full-screen editor runs in the window: it opens on its own screen,
+// takes the keys typed there and writes the file on :wq.
+TEST_F(WindowLoop, VimOpensAndQuitsInTheWindow) {
+  ASSERT_TRUE(HaveTool("vim")) << "vim is missing (tools/deps.sh installs it)";
+  Items({"/001    編集", "vim -u NONE -i NONE -N NOTE.TXT"});
+  Start();
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown());
+  x_->Xdo("key Return");
+  ASSERT_TRUE(Shows("\"NOTE.TXT\"")) << ReadFile(dir_ + "/err");
+  x_->Xdo("type ihello");
+  x_->Xdo("key Escape");
+  x_->Xdo("type :wq");
+  x_->Xdo("key Return");
+  EXPECT_TRUE(Until([&] { return ReadFile(dir_ + "/NOTE.TXT") == "hello\n"; })) << ReadFile(dir_ + "/NOTE.TXT");
+  EXPECT_TRUE(MenuShown());
+}
+
+// Ctrl+C typed into the window stops the running command and the menu
+// comes back.
+TEST_F(WindowLoop, CtrlCStopsTheCommand) {
+  Items({"/001    長い", "sleep 30"});
+  Start();
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown());
+  x_->Xdo("key Return");
+  ASSERT_TRUE(Until([&] { return SleepRunning(); })) << "no sleep 30 running";
+  x_->Xdo("key ctrl+c");
+  EXPECT_TRUE(Until([&] { return !SleepRunning(); }, 5));
+  EXPECT_TRUE(MenuShown());
+}
+
+// Closing the window while a command runs hangs its terminal up: the
+// command and the loop end, and nothing is left running.
+TEST_F(WindowLoop, ClosingTheWindowEndsEverything) {
+  Items({"/001    長い", "sleep 30"});
+  Start();
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown());
+  x_->Xdo("key Return");
+  ASSERT_TRUE(Until([&] { return SleepRunning(); })) << "no sleep 30 running";
+  ASSERT_TRUE(x_->Close(window_));
+  EXPECT_EQ(Code(), 0) << ReadFile(dir_ + "/err");
+  EXPECT_TRUE(Until([&] { return Processes().empty(); }, 5)) << Processes().size() << " processes left";
+  EXPECT_TRUE(x_->Windows("QK").empty());
+}
+
+// Closing it on the menu ends the pass as ESC does (the resume record is
+// written), then the loop.
+TEST_F(WindowLoop, ClosingOnTheMenuEndsTheLoop) {
+  Items({"/001    一", "true", "/002    二", "true"});
+  Start();
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown());
+  x_->Xdo("key Down");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(x_->Close(window_));
+  EXPECT_EQ(Code(), 0) << ReadFile(dir_ + "/err");
+  EXPECT_TRUE(Until([&] { return Processes().empty(); }, 5));
+  EXPECT_EQ(ReadFile(dir_ + "/a/MENU.LB").substr(0, 6), "010201");
+}
+
+}  // namespace
+}  // namespace qk::test
+#endif
