@@ -23,6 +23,7 @@
 
 #include "batch/batch.h"
 #include "platform/render/render.h"
+#include "tests/support/shell.h"
 
 // Last: its macros (None, Bool, Status) would reach into the headers above.
 #include <X11/Xlib.h>
@@ -287,7 +288,7 @@ class WindowXvfb : public ::testing::Test {
   }
 
   void Xdo(const std::string& args) {
-    std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
+    qk::RunUnchecked("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1");
   }
 
   // Waits for the program's own end; its exit code, or -1.
@@ -315,7 +316,7 @@ class WindowXvfb : public ::testing::Test {
 
   Rgb Shot() {
     std::string path = dir_ + "/shot.xwd";
-    std::system(("DISPLAY=" + display_ + " xwd -root -silent >" + Quote(path) + " 2>/dev/null").c_str());
+    qk::RunUnchecked("DISPLAY=" + display_ + " xwd -root -silent >" + Quote(path) + " 2>/dev/null");
     return CropXwd(Slurp(path), kWinX, kWinY, kW * scale_, kH * scale_);
   }
 
