@@ -4,7 +4,7 @@
 // shell's UTF-8 again.
 #include <fcntl.h>
 
-#include "platform/batch/test_fixture.h"
+#include "tests/support/batch_fixture.h"
 
 namespace qk::test {
 namespace {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/sandbox.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tmux.h"
 
 namespace qk::test {
@@ -48,7 +50,8 @@ struct Side {
   std::unique_ptr<Tmux> tmux;
 
   Side(const std::string& base, int h) : dir(base + "/" + std::to_string(h)), drive(dir + "/a"), rows(h) {
-    std::system(("mkdir -p " + ShellQuote(drive) + " " + ShellQuote(dir + "/home")).c_str());
+    std::filesystem::create_directories(drive);
+    std::filesystem::create_directories(dir + "/home");
     tmux = std::make_unique<Tmux>(dir);
   }
 
@@ -75,17 +78,14 @@ class TtyRows : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
-    std::string tmpl = ::testing::TempDir() + "qkrowsXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.path();
     at25_ = std::make_unique<Side>(dir_, 25);
     at24_ = std::make_unique<Side>(dir_, 24);
   }
 
-  void TearDown() override {
+  void TearDown() override {  // the terminals go before their folder
     at25_.reset();
     at24_.reset();
-    if (!dir_.empty()) std::system(("rm -rf " + ShellQuote(dir_)).c_str());
   }
 
   void Write(const std::string& rel, const std::string& bytes) {
@@ -135,6 +135,7 @@ class TtyRows : public ::testing::Test {
     for (Side* s : {at25_.get(), at24_.get()}) s->tmux->Keys(keys);
   }
 
+  TempDir temp_{"qkrows"};
   std::string dir_;
   std::unique_ptr<Side> at25_, at24_;
 };
