@@ -2,8 +2,6 @@
 // path and the batch folder reach the shell as one word each, whatever
 // they hold; the host's UTF-8 becomes the program's Shift-JIS and the
 // shell's UTF-8 again.
-#include <fcntl.h>
-
 #include "tests/support/batch_fixture.h"
 
 namespace qk::test {
@@ -26,17 +24,11 @@ class BatchNames : public QkFixture {
     env["PATH"] = root + "/bin:/usr/local/bin:/usr/bin:/bin";
   }
 
-  // The library at `dos` (a path below drive A, UTF-8), then the loop with
-  // the event script on one descriptor that every pass reads on from.
+  // The library at `rel` below drive A (UTF-8 lines), then the loop with
+  // the event script.
   QkRun Loop(const std::string& rel, const std::string& lines, const std::string& events) {
     WriteAll(drive + "/" + rel, Dos(lines) + "\x1a");
-    WriteAll(root + "/events", events);
-    int fd = open((root + "/events").c_str(), O_RDONLY);  // inherited, not close-on-exec
-    if (fd < 0) return QkRun{-1, "", "events not opened"};
-    env["QKINPUT"] = std::to_string(fd);
-    QkRun r = Qk();
-    close(fd);
-    return r;
+    return QkWithEvents(events);
   }
 
   // Page 1 of a library whose section P1 is named `page`: 200 items, then

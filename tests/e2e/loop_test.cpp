@@ -25,13 +25,7 @@ class Loop : public QkFixture {
     env.erase("QK_EXE_OVERRIDE");
     Bat("MENU.LB", library);
     WriteAll(drive + "/MENU.LB", ReadAll(drive + "/MENU.LB") + "\x1a");
-    WriteAll(root + "/events", events);
-    int fd = open((root + "/events").c_str(), O_RDONLY);  // inherited, not close-on-exec
-    if (fd < 0) return QkRun{-1, "", "events not opened"};
-    env["QKINPUT"] = std::to_string(fd);
-    QkRun r = Qk();
-    close(fd);
-    return r;
+    return QkWithEvents(events);
   }
 };
 

@@ -148,6 +148,18 @@ class QkFixture : public ::testing::Test {
   QkRun Qk(const std::vector<std::string>& args = {}, const std::string& cwd = "") {
     return Wait(Start(args, cwd));
   }
+
+  // qk with an event script on one descriptor that every pass inherits and
+  // reads on from (QKINPUT).
+  QkRun QkWithEvents(const std::string& events) {
+    WriteAll(root + "/events", events);
+    int fd = open((root + "/events").c_str(), O_RDONLY);  // inherited, not close-on-exec
+    if (fd < 0) return QkRun{-1, "", "events not opened"};
+    env["QKINPUT"] = std::to_string(fd);
+    QkRun r = Qk();
+    close(fd);
+    return r;
+  }
 };
 
 }  // namespace qk::test
