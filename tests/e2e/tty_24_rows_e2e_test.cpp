@@ -67,9 +67,12 @@ struct Side {
   std::vector<std::string> Rows() { return Trimmed(tmux->Rows(), static_cast<size_t>(rows)); }
   // The log with this side's drive folder written as "A".
   std::string Log() {
-    std::string log = ReadFile(drive + "/LOG.TXT");
-    for (size_t at; (at = log.find(drive)) != std::string::npos;) log.replace(at, drive.size(), "A");
-    return log;
+    const std::string log = ReadFile(drive + "/LOG.TXT");
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = log.find(drive, from)) != std::string::npos; from = at + drive.size())
+      out.append(log, from, at - from).append("A");
+    return out.append(log, from, std::string::npos);
   }
   bool Ended() { return !ReadFile(dir + "/code").empty(); }
 };

@@ -416,8 +416,8 @@ class WindowXvfb : public ::testing::Test {
   // runs: the window is where it was put), "x y w h".
   std::string Geometry() {
     std::string out = dir_ + "/geometry";
-    std::system(("DISPLAY=" + display_ + " xdotool search --name '^QK$' getwindowgeometry --shell >" + Quote(out) +
-                 " 2>/dev/null").c_str());
+    qk::RunUnchecked("DISPLAY=" + display_ + " xdotool search --name '^QK$' getwindowgeometry --shell >" + Quote(out) +
+                     " 2>/dev/null");
     std::istringstream in(Slurp(out));
     std::string x, y, w, h;
     for (std::string line; std::getline(in, line);) {

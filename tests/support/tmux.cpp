@@ -7,13 +7,14 @@
 #include <thread>
 
 #include "tests/support/sandbox.h"
+#include "tests/support/shell.h"
 
 namespace qk::test {
 
 Tmux::Tmux(const std::string& dir, const std::string& name)
     : tmux_("tmux -S " + ShellQuote(dir + "/" + name + ".sock") + " -f /dev/null "), pane_(dir + "/" + name + ".pane") {}
 
-Tmux::~Tmux() { std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str()); }
+Tmux::~Tmux() { RunUnchecked(tmux_ + "kill-server >/dev/null 2>&1"); }
 
 bool Tmux::Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
@@ -24,15 +25,14 @@ bool Tmux::Start(const std::string& command, int w, int h) {
 }
 
 std::vector<std::string> Tmux::Rows(bool attributes) {
-  std::system((tmux_ + "capture-pane -p " + (attributes ? "-e " : "") + "-t qk > " + ShellQuote(pane_) +
-               " 2>/dev/null").c_str());
+  RunUnchecked(tmux_ + "capture-pane -p " + (attributes ? "-e " : "") + "-t qk > " + ShellQuote(pane_) + " 2>/dev/null");
   std::vector<std::string> out;
   std::istringstream in(ReadFile(pane_));
   for (std::string line; std::getline(in, line);) out.push_back(line);
   return out;
 }
 
-void Tmux::Keys(const std::string& keys) { std::system((tmux_ + "send-keys -t qk " + keys).c_str()); }
+void Tmux::Keys(const std::string& keys) { RunUnchecked(tmux_ + "send-keys -t qk " + keys); }
 
 void Tmux::Bytes(const std::string& bytes) {
   std::string hex;
@@ -41,7 +41,7 @@ void Tmux::Bytes(const std::string& bytes) {
     std::snprintf(b, sizeof b, " %02x", c);
     hex += b;
   }
-  std::system((tmux_ + "send-keys -t qk -H" + hex).c_str());
+  RunUnchecked(tmux_ + "send-keys -t qk -H" + hex);
 }
 
 void Tmux::Mouse(int col, int row, int code, bool pressed) {
