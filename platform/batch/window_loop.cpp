@@ -100,6 +100,8 @@ struct Owner {
   int passCount = 0;
   int stopSignal = 0;
   int trace = -1;  // QK_WINDOW_TRACE: the benchmark's record of keys and frames
+  char tail[2048];  // the terminal's last output, for an error end
+  size_t tailLen = 0;
 };
 
 // One line of the benchmark's record, in microseconds of the monotonic
@@ -288,6 +290,22 @@ void ServePass(Owner& o, Pass& p) {
 
 // --- The terminal ---
 
+void KeepTail(Owner& o, const char* bytes, size_t n) {
+  constexpr size_t kCap = sizeof o.tail;
+  if (n >= kCap) {
+    std::memcpy(o.tail, bytes + n - kCap, kCap);
+    o.tailLen = kCap;
+    return;
+  }
+  if (o.tailLen + n > kCap) {
+    const size_t drop = o.tailLen + n - kCap;
+    std::memmove(o.tail, o.tail + drop, o.tailLen - drop);
+    o.tailLen -= drop;
+  }
+  std::memcpy(o.tail + o.tailLen, bytes, n);
+  o.tailLen += n;
+}
+
 void ReadTerminal(Owner& o) {
   char buf[16384];
   char answer[1024];
@@ -300,6 +318,7 @@ void ReadTerminal(Owner& o) {
       if (n == 0 || errno != EAGAIN) o.masterEof = true;
       return;
     }
+    KeepTail(o, buf, static_cast<size_t>(n));
     size_t back = o.api->termFeed(buf, static_cast<size_t>(n), answer, sizeof answer);
     if (back > 0) WriteAll(o.master, answer, back);
     if (!o.termOutput) o.termOutputSince = NowMs();
@@ -381,6 +400,42 @@ void DrawTerminal(Owner& o) {
   o.termGfx = o.term.gfx.generation;
 }
 
+// The last lines the terminal was sent, as plain text: escape sequences
+// and control characters left out, so a screen cleared after a message
+// does not take the message with it.
+void CopyLastLines(const Owner& o, int fd) {
+  char text[sizeof o.tail + 1];
+  size_t n = 0;
+  for (size_t i = 0; i < o.tailLen; ++i) {
+    const uint8_t c = static_cast<uint8_t>(o.tail[i]);
+    if (c == 0x1B && i + 1 < o.tailLen) {
+      const uint8_t kind = static_cast<uint8_t>(o.tail[++i]);
+      if (kind == '[') {  // CSI: up to its final byte
+        while (i + 1 < o.tailLen && (static_cast<uint8_t>(o.tail[i + 1]) < 0x40 || static_cast<uint8_t>(o.tail[i + 1]) > 0x7E)) ++i;
+        ++i;
+      } else if (kind == ']' || kind == 'P' || kind == '_' || kind == '^') {  // strings: up to BEL or ST
+        while (i + 1 < o.tailLen && o.tail[i + 1] != '\a' && o.tail[i + 1] != '\x1b') ++i;
+        ++i;
+      }
+      continue;
+    }
+    if (c == '\n' || c == '\t' || c >= 0x20) text[n++] = static_cast<char>(c == '\t' ? ' ' : c);
+  }
+  // Blank lines say nothing here.
+  size_t from = 0;
+  while (from < n) {
+    size_t end = from;
+    while (end < n && text[end] != '\n') ++end;
+    size_t last = end;
+    while (last > from && text[last - 1] == ' ') --last;
+    if (last > from) {
+      WriteAll(fd, text + from, last - from);
+      WriteAll(fd, "\n", 1);
+    }
+    from = end + 1;
+  }
+}
+
 int Timeout(const Owner& o) {
   const int64_t now = NowMs();
   int64_t t = -1;
@@ -454,9 +509,14 @@ int Serve(Owner& o) {
   if (o.master >= 0) ReadTerminal(o);
   CloseWindow(o);
   if (o.userClosed) return o.stopSignal != 0 ? 128 + o.stopSignal : 0;
-  if (WIFEXITED(o.runnerStatus)) return WEXITSTATUS(o.runnerStatus);
-  if (WIFSIGNALED(o.runnerStatus)) return 128 + WTERMSIG(o.runnerStatus);
-  return 1;
+  const int code = WIFEXITED(o.runnerStatus) ? WEXITSTATUS(o.runnerStatus)
+                   : WIFSIGNALED(o.runnerStatus) ? 128 + WTERMSIG(o.runnerStatus)
+                                                 : 1;
+  // The window that showed why the loop failed is gone: its last words
+  // stay readable on qk's own stderr (the terminal it came from, or the
+  // desktop's log).
+  if (code != 0) CopyLastLines(o, 2);
+  return code;
 }
 
 // --- The start ---

@@ -297,6 +297,18 @@ TEST_F(WindowLoop, ClosingOnTheMenuEndsTheLoop) {
   EXPECT_EQ(ReadFile(dir_ + "/a/MENU.LB").substr(0, 6), "010201");
 }
 
+// A loop that ends on an error closes its window; the line that says why
+// stays on qk's own stderr.
+TEST_F(WindowLoop, AnErrorEndKeepsItsMessage) {
+  Start();  // no library: the pass shows its message and waits for a key
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown()) << "the message screen, as the headless display shows it";
+  x_->Xdo("key space");
+  EXPECT_EQ(Code(), 1);
+  EXPECT_NE(ReadFile(dir_ + "/err").find("qk_exe: "), std::string::npos) << ReadFile(dir_ + "/err");
+  EXPECT_TRUE(x_->Windows("QK").empty());
+}
+
 }  // namespace
 }  // namespace qk::test
 #endif
