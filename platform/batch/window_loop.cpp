@@ -333,6 +333,15 @@ void TypeIntoTerminal(Owner& o, const WindowEvent& e) {
   if (n > 0) WriteAll(o.master, bytes, n);
 }
 
+// The pointer over a text cell, for a command that asked for mouse
+// reports.
+void PointIntoTerminal(Owner& o, const WindowEvent& e) {
+  if (o.master < 0 || o.shown != Shown::Terminal) return;
+  char bytes[64];
+  size_t n = o.api->termMouse(e.y / 16, e.x / 8, e.buttons, bytes, sizeof bytes);
+  if (n > 0) WriteAll(o.master, bytes, n);
+}
+
 // The window's events while no pass takes them.
 void PumpWindow(Owner& o) {
   if (o.windowClosed || AnyPass(o) || NowMs() - o.passEndedAt < kBetweenPassesMs) return;
@@ -351,6 +360,7 @@ void PumpWindow(Owner& o) {
         case WindowEvent::Key:
         case WindowEvent::Char:
         case WindowEvent::Text: TypeIntoTerminal(o, e); break;
+        case WindowEvent::Pointer: PointIntoTerminal(o, e); break;
         default: break;
       }
     }

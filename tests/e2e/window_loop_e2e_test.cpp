@@ -236,20 +236,27 @@ TEST_F(WindowLoop, OutputAndPauseInTheWindow) {
 }
 
 // A full-screen editor runs in the window: it opens on its own screen,
-// takes the keys typed there and writes the file on :wq.
+// takes the keys typed there and a click on a cell (it asked for the
+// mouse), and writes the file on :wq.
 TEST_F(WindowLoop, VimOpensAndQuitsInTheWindow) {
   ASSERT_TRUE(HaveTool("vim")) << "vim is missing (tools/deps.sh installs it)";
-  Items({"/001    編集", "vim -u NONE -i NONE -N NOTE.TXT"});
+  Items({"/001    編集", "vim -u NONE -i NONE -N -c 'set mouse=a' NOTE.TXT"});
   Start();
   if (HasFailure()) return;
   ASSERT_TRUE(MenuShown());
   x_->Xdo("key Return");
   ASSERT_TRUE(Shows("\"NOTE.TXT\"")) << ReadFile(dir_ + "/err");
-  x_->Xdo("type ihello");
-  x_->Xdo("key Escape");
-  x_->Xdo("type :wq");
+  x_->Xdo("type ione");
   x_->Xdo("key Return");
-  EXPECT_TRUE(Until([&] { return ReadFile(dir_ + "/NOTE.TXT") == "hello\n"; })) << ReadFile(dir_ + "/NOTE.TXT");
+  x_->Xdo("type two");
+  x_->Xdo("key Escape");
+  ASSERT_TRUE(Shows("two"));
+  // On the first line's first character, which x then deletes.
+  x_->Xdo("mousemove " + std::to_string(kWinX + 4) + " " + std::to_string(kWinY + 8) + " click 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  x_->Xdo("type x:wq");
+  x_->Xdo("key Return");
+  EXPECT_TRUE(Until([&] { return ReadFile(dir_ + "/NOTE.TXT") == "ne\ntwo\n"; })) << ReadFile(dir_ + "/NOTE.TXT");
   EXPECT_TRUE(MenuShown());
 }
 

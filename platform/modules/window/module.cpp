@@ -257,7 +257,7 @@ void Position(int* x, int* y) {
 int EventFd() { return S().win != nullptr ? WindowEventFd(S().win) : -1; }
 
 constexpr WindowModuleApi kApi{kWindowAbi, Open,     Close,    Events,   Present,   Warp,      HostPointer,
-                               Position,   EventFd,  TermOpen, TermFeed, TermKey, TermScreen};
+                               Position,   EventFd,  TermOpen, TermFeed, TermKey, TermScreen, TermMouse};
 
 }  // namespace
 
