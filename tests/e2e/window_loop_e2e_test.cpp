@@ -126,7 +126,13 @@ class WindowLoop : public ::testing::Test {
     menu_ = ReadScreenPng(dir_ + "/snap/menu.png");
     ASSERT_TRUE(menu_.ok) << ReadFile(dir_ + "/headless.err");
     // The clock runs in real time in the window; the PNG has no pointer.
-    skip_ = {{71 * 8, 0, 79 * 8 - 1, 31}, {320, 160, 335, 175}};
+    skip_ = {{71 * 8, 0, 79 * 8 - 1, 31}};
+    std::istringstream state(ReadFile(dir_ + "/snap/menu.state"));
+    int px = 0, py = 0;
+    for (std::string key; state >> key;) {
+      if (key == "pointer" && state >> px >> py) skip_.push_back({px, py, px + 15, py + 15});
+      else std::getline(state, key);
+    }
   }
 
   // qk --window in the background, its pid and exit code in files.
