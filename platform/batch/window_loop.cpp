@@ -264,15 +264,19 @@ void ServePass(Owner& o, Pass& p) {
       Reply(p, r, 0);
       break;
     case WireOp::Events: ServeEvents(o, p, q, r); break;
-    case WireOp::Screen:
-      if (!o.windowClosed && ShowPassScreen(o, *p.screen)) {
+    case WireOp::Screen: {
+      const bool composed = !o.windowClosed && ShowPassScreen(o, *p.screen);
+      // Once composed, the pass may go on while the window system takes
+      // the frame (it waits for the display server).
+      Reply(p, r, 0);
+      if (composed) {
         o.api->present(o.rgb);
         Trace(o, "frame", p.serial);
         o.shown = Shown::PassFrame;
         o.termOutput = false;
       }
-      Reply(p, r, 0);
       break;
+    }
     case WireOp::Warp:
       if (!o.windowClosed) o.api->warp(q.a, q.b);
       break;

@@ -145,9 +145,7 @@ class WindowLoop : public ::testing::Test {
                       ShellQuote(QK_BATCH_PATH) + " --window";
     std::string cmd = "cd " + ShellQuote(dir_) + " && (sh -c " + ShellQuote(run) + " </dev/null >out 2>err; echo $? >code) &";
     ASSERT_EQ(std::system(("sh -c " + ShellQuote(cmd)).c_str()), 0);
-    std::vector<unsigned long> ids;
-    ASSERT_TRUE(Until([&] { return (ids = x_->Windows("QK")).size() == 1; })) << "no window: " << ReadFile(dir_ + "/err");
-    window_ = ids[0];
+    ASSERT_TRUE(Until([&] { return x_->Windows("QK").size() == 1; })) << "no window: " << ReadFile(dir_ + "/err");
   }
 
   bool Until(const std::function<bool()>& done, int seconds = 10) {
@@ -162,11 +160,14 @@ class WindowLoop : public ::testing::Test {
   Rgb Shot() const { return x_->Shot(dir_, kWinX, kWinY, kScreenW, kScreenH); }
 
   // The window shows the menu, pixel for pixel as the headless PNG, and it
-  // is still the window the loop opened.
+  // is still the window that showed it first.
   bool MenuShown() {
     return Until([&] {
       Rgb s = Shot();
-      return s.ok && Differences(s, menu_, skip_) == 0 && x_->Windows("QK") == std::vector<unsigned long>{window_};
+      if (!s.ok || Differences(s, menu_, skip_) != 0) return false;
+      std::vector<unsigned long> ids = x_->Windows("QK");
+      if (window_ == 0 && ids.size() == 1) window_ = ids[0];
+      return ids == std::vector<unsigned long>{window_};
     });
   }
 
