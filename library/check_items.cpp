@@ -37,7 +37,7 @@ void WrittenLabel(const CheckRun& r, const CheckLine& l, uint32_t* from, uint32_
 bool LooksLikeCommand(const CheckRun& r, const CheckLine& l) {
   uint32_t a, b;
   WrittenLabel(r, l, &a, &b);
-  if (a == b) return true;  // "/" and nothing, or "/ text"
+  if (a == b) return true;  // "/" and nothing (or a tab) after its spaces
   for (uint32_t i = a; i < b; ++i)
     if (r.p.lib.image[i] == '/') return true;  // a path: /usr/bin/foo
   return false;

@@ -118,7 +118,14 @@ size_t PrintCheck(const BatchState& st, const ToolLibrary& lib, const std::vecto
   const std::string batchDir = tmp ? ToSjis(tmp) : std::string();
   CheckInput in{bytes.data(), bytes.size(), lib.dos.c_str(), batchDir.c_str(), drives, lib.display.c_str(),
                 pageFile};
-  const std::vector<CheckFinding> found = CheckLibrary(in);
+  std::vector<CheckFinding> found = CheckLibrary(in);
+  // The menu holds 39 characters of the library's path and refuses a longer one.
+  if (!pageFile && lib.dos.size() > 39) {
+    char text[256];
+    snprintf(text, sizeof text, "the path has %zu characters: the menu takes at most 39 and ends with "
+             "\"ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません\"", lib.dos.size());
+    found.insert(found.begin(), CheckFinding{1, text});
+  }
   for (const CheckFinding& f : found) fprintf(out, "%s:%u: %s\n", lib.display.c_str(), f.line, f.text.c_str());
   return found.size();
 }

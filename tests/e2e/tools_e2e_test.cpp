@@ -42,6 +42,15 @@ TEST_F(Tools, CheckExitsWithWhatItFound) {
   env["QK_U"] = "A:\\UTF.LB";
   EXPECT_EQ(Qk({"check", "u"}).status, 1);
 
+  // A path longer than the menu's 39 characters.
+  mkdir((drive + "/ABCDEFGHIJ").c_str(), 0755);
+  mkdir((drive + "/ABCDEFGHIJ/KLMNOPQRST").c_str(), 0755);
+  WriteAll(drive + "/ABCDEFGHIJ/KLMNOPQRST/LONGLIBRARYX.LB", ReadAll(QK_SOURCE_DIR "/examples/MENU.LB"));
+  r = Qk({"check", "A:\\ABCDEFGHIJ\\KLMNOPQRST\\LONGLIBRARYX.LB"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("LONGLIBRARYX.LB:1: the path has 40 characters: the menu takes at most 39"), std::string::npos)
+      << r.out;
+
   r = Qk({"check", "A:\\NONE.LB"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("No such file"), std::string::npos) << r.err;
