@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/shell.h"
+
 namespace {
 
 std::string Slurp(const std::string& path) {
@@ -24,7 +26,7 @@ class ExecEndToEnd : public ::testing::Test {
     root = tmpl;
     ASSERT_EQ(std::system(("mkdir -p " + root + "/TMP " + root + "/WORK " + root + "/snap").c_str()), 0);
   }
-  void TearDown() override { std::system(("rm -rf " + root).c_str()); }
+  void TearDown() override { qk::RemoveTree(root); }
 
   // One pass; returns its exit code.
   int Pass(const std::string& library, const std::string& script) {

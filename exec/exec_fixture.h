@@ -17,6 +17,7 @@
 #include "platform/machine.h"
 #include "platform/sjis.h"
 #include "platform/text_plane.h"
+#include "tests/support/shell.h"
 
 namespace qk::test {
 
@@ -56,7 +57,7 @@ class ExecTest : public ::testing::Test {
   }
   void TearDown() override {
     if (p && p->lib.handle) DosClose(p->m, p->lib.handle);
-    std::system(("rm -rf " + root).c_str());
+    RemoveTree(root);
   }
 
   void UseBatchDir(const char* dir) {

@@ -46,7 +46,10 @@ std::string SectionsOfPage(const Program& p, int page, int items) {
     const int s = SectionOfItem(p, i);
     if (s == last) continue;
     if (!out.empty()) out += " and ";
-    out += s < 0 ? std::string("items before the first page line") : "P" + std::to_string(s);
+    // Appended, not "P" + std::to_string(s): GCC 12 at -O2 warns falsely
+    // there (-Wrestrict in char_traits.h, GCC bug 105651).
+    if (s < 0) out += "items before the first page line";
+    else out.append("P").append(std::to_string(s));
     last = s;
   }
   return out;

@@ -168,16 +168,19 @@ TEST(Check, RulesOfItemsAndBodies) {
   }
   // The idle item (index 247) that asks for parameters, with a time-out set.
   std::string idle = head;
-  for (int i = 0; i < 247; ++i) idle += "/" + std::to_string(1000 + i).substr(1) + "    item\n";
+  // Appended, not "/" + std::to_string(...): GCC 12 at -O2 warns falsely
+  // there (-Wrestrict in char_traits.h, GCC bug 105651).
+  for (int i = 0; i < 247; ++i) idle.append("/").append(std::to_string(1000 + i).substr(1)).append("    item\n");
   idle += "/248    idle\nsleep %1\n";
   EXPECT_NE(Findings(Library(idle)).find("the idle time-out item asks for parameters"), std::string::npos);
 }
 
 TEST(Check, SectionsAndPageFiles) {
   std::string lib = "010100000000\n*SETUP\n*ONE\n";
-  for (int i = 1; i <= 19; ++i) lib += "/" + std::to_string(100 + i).substr(1) + "x   item\n";
+  // Appended (the GCC 12 false -Wrestrict, see above).
+  for (int i = 1; i <= 19; ++i) lib.append("/").append(std::to_string(100 + i).substr(1)).append("x   item\n");
   lib += "*MY NET\n";
-  for (int i = 20; i <= 45; ++i) lib += "/" + std::to_string(100 + i).substr(1) + "x   item\n";
+  for (int i = 20; i <= 45; ++i) lib.append("/").append(std::to_string(100 + i).substr(1)).append("x   item\n");
   const std::string bytes = Library(lib);
   // A folder with the page file under the name as written.
   char tmpl[] = "/tmp/qkcheck.XXXXXX";

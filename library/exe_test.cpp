@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/shell.h"
+
 namespace {
 
 std::string Slurp(const std::string& path) {
@@ -21,7 +23,7 @@ class LibraryExe : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = tmpl;
   }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
+  void TearDown() override { qk::RemoveTree(root_); }
 
   // One pass with the given script and extra environment; the exit code.
   int Pass(const std::string& script, const std::string& env = "'QKLIB=A:\\MENU.LB'") {

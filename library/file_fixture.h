@@ -19,6 +19,7 @@
 #include "platform/dos.h"
 #include "platform/text_plane.h"
 #include "library/test_util.h"
+#include "tests/support/shell.h"
 
 namespace qk::test {
 
@@ -30,7 +31,7 @@ class FileTest : public ::testing::Test {
     root_ = tmpl;
     Reset({});
   }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
+  void TearDown() override { RemoveTree(root_); }
 
   // A fresh program with drive A on the folder, the given environment and
   // command-line arguments.

@@ -102,7 +102,9 @@ TEST(Loader, LineNumbersCountEveryPhysicalLine) {
 TEST(Loader, NothingAfterThe248thItemLineCounts) {
   auto p = NewProgram();
   std::string s = "010100000000\r\n*FIRST\r\n";
-  for (int i = 0; i < 248; ++i) s += "/" + std::to_string(i) + "       T\r\n";
+  // Appended, not "literal" + std::to_string(...): GCC 12 at -O2 warns
+  // falsely there (-Wrestrict in char_traits.h, GCC bug 105651).
+  for (int i = 0; i < 248; ++i) s.append("/").append(std::to_string(i)).append("       T\r\n");
   s += "/EXTRA   T\r\n#52 20\r\n*LATE\r\n#05 1___ 111 222\r\n\x1A";
   Load(*p, s);
   EXPECT_EQ(ItemCount(*p), 248);

@@ -9,6 +9,7 @@
 #include "app/messages.h"
 #include "app/mouse.h"
 #include "library/file_fixture.h"
+#include "tests/support/shell.h"
 
 namespace qk {
 namespace {
@@ -325,7 +326,7 @@ TEST_F(LibraryFiles, RewriteFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Reset({});
-    std::system(("rm -rf '" + Host("MENU.BAK") + "'").c_str());
+    RemoveTree(Host("MENU.BAK"));
     Put("MENU.LB", old);
     OpenAndLoad(kLib);
     c.arrange(*this, *p_);

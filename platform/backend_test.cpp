@@ -1,4 +1,5 @@
 #include "platform/backend.h"
+#include "tests/support/shell.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,7 +97,7 @@ class HeadlessRun : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override { RemoveTree(dir_); }
   // The shell's command, in dir_, with the headless environment and the
   // script in file "script"; returns the exit code of the last qk_exe.
   int Shell(const std::string& script, const std::string& cmd) {

@@ -129,7 +129,9 @@ TEST_F(ConsoleTest, TwoByteCharactersAsJisHalves) {
 }
 
 TEST_F(ConsoleTest, LineFeedOnTheLastRowScrolls) {
-  for (int i = 0; i < 25; ++i) Write("L" + std::to_string(i) + "\r\n");
+  // Appended, not "literal" + std::to_string(...): GCC 12 at -O2 warns
+  // falsely there (-Wrestrict in char_traits.h, GCC bug 105651).
+  for (int i = 0; i < 25; ++i) Write(std::string("L").append(std::to_string(i)).append("\r\n"));
   // Rows 0..23 while the function-key row is shown; row 24 is never written.
   EXPECT_EQ(Row(0), "L2");
   EXPECT_EQ(Row(22), "L24");
@@ -137,7 +139,7 @@ TEST_F(ConsoleTest, LineFeedOnTheLastRowScrolls) {
   EXPECT_EQ(Row(24), "");
   EXPECT_EQ(m_->con.row, 23);
   Write("\x1b[>1h\x1b[2J");
-  for (int i = 0; i < 26; ++i) Write("M" + std::to_string(i) + "\r\n");
+  for (int i = 0; i < 26; ++i) Write(std::string("M").append(std::to_string(i)).append("\r\n"));
   EXPECT_EQ(Row(0), "M2");
   EXPECT_EQ(Row(23), "M25");
   EXPECT_EQ(Row(24), "");

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "tests/support/shell.h"
 
 namespace qk {
 namespace {
@@ -38,7 +39,7 @@ class DosTest : public ::testing::Test {
     const char* argv[] = {"qk_exe", nullptr};
     DosInit(*m_, 1, argv, env);
   }
-  void TearDown() override { std::system(("rm -rf " + root_).c_str()); }
+  void TearDown() override { RemoveTree(root_); }
 
   std::string Resolve(const char* dos) {
     char out[kHostPath];

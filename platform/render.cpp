@@ -4,12 +4,12 @@
 #include "platform/render.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/install_layout.h"
 #include "platform/machine.h"
 
 namespace qk {
@@ -33,20 +33,9 @@ RenderLoader& Loader() {
 }  // namespace
 
 bool ModuleFilePath(const char* file, char* out, size_t cap) {
-  char dir[4096];
   const char* env = std::getenv("QK_MODULE_DIR");
-  if (env != nullptr && env[0] != '\0') {
-    int n = std::snprintf(dir, sizeof dir, "%s", env);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof dir) return false;
-  } else {
-    ssize_t n = readlink("/proc/self/exe", dir, sizeof dir - 1);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof dir - 1) return false;
-    dir[n] = '\0';
-    char* slash = std::strrchr(dir, '/');
-    if (slash == nullptr) return false;
-    *slash = '\0';
-  }
-  int n = std::snprintf(out, cap, "%s/%s", dir, file);
+  if (env == nullptr || env[0] == '\0') return OwnFilePath(file, out, cap);
+  int n = std::snprintf(out, cap, "%s/%s", env, file);
   return n > 0 && static_cast<size_t>(n) < cap;
 }
 

@@ -39,8 +39,9 @@ void DrawPointer(const MouseDriver& mouse, uint8_t* rgb);
 
 // --- The boundary with the loadable modules ---
 
-// Where a loadable module is found: in QK_MODULE_DIR when set, else beside
-// the running program. False when the path does not fit.
+// Where a loadable module is found: in QK_MODULE_DIR when set, else among
+// the program's own files (install_layout.h). False when the path does not
+// fit.
 bool ModuleFilePath(const char* file, char* out, size_t cap);
 
 // Everything the compositor reads, as plain pointers, so the module does

@@ -18,6 +18,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/pc_keys.h"
+#include "tests/support/shell.h"
 
 namespace qk {
 namespace {
@@ -433,7 +434,7 @@ class WindowPlaceTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
   }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+  void TearDown() override { RemoveTree(dir); }
   std::string dir;
 };
 
@@ -517,7 +518,7 @@ TEST(WindowOpen, NoWindowNamesTheTerminal) {
     }
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << c.what << ": " << all;
   }
-  std::system(("rm -rf '" + dir + "'").c_str());
+  RemoveTree(dir);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include "platform/batch/batch.h"
 #include "platform/render.h"
+#include "tests/support/shell.h"
 
 // Last: its macros (None, Bool, Status) would reach into the headers above.
 #include <X11/Xlib.h>
@@ -188,7 +189,7 @@ class WindowXvfb : public ::testing::Test {
       kill(xpid_, SIGTERM);
       waitpid(xpid_, nullptr, 0);
     }
-    if (!dir_.empty() && !std::getenv("QK_KEEP_TEST_DIR")) std::system(("rm -rf " + Quote(dir_)).c_str());
+    if (!dir_.empty() && !std::getenv("QK_KEEP_TEST_DIR")) qk::RemoveTree(dir_);
   }
 
   // An X server on a display number it picks itself.
@@ -288,7 +289,7 @@ class WindowXvfb : public ::testing::Test {
   }
 
   void Xdo(const std::string& args) {
-    std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
+    qk::RunUnchecked("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1");
   }
 
   // Waits for the program's own end; its exit code, or -1.
@@ -316,7 +317,7 @@ class WindowXvfb : public ::testing::Test {
 
   Rgb Shot() {
     std::string path = dir_ + "/shot.xwd";
-    std::system(("DISPLAY=" + display_ + " xwd -root -silent >" + Quote(path) + " 2>/dev/null").c_str());
+    qk::RunUnchecked("DISPLAY=" + display_ + " xwd -root -silent >" + Quote(path) + " 2>/dev/null");
     return CropXwd(Slurp(path), kWinX, kWinY, kW * scale_, kH * scale_);
   }
 

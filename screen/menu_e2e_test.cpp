@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shell.h"
+
 namespace {
 
 using std::string;
@@ -49,7 +51,7 @@ struct MenuRun : ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir = tmpl;
   }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+  void TearDown() override { qk::RemoveTree(dir); }
 
   // One pass on the library (Shift-JIS bytes) with the event script; the
   // program's exit code.

@@ -19,6 +19,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "tests/bench/full_library.h"
+#include "tests/support/shell.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ class LoopAllocTest : public ::testing::Test {
     if (p)
       for (int h = 0; h < kDosHandles; ++h)
         if (p->m.dos.files[h].used) DosClose(p->m, static_cast<uint16_t>(h + 5));
-    if (!root.empty()) std::system(("rm -rf " + root).c_str());
+    if (!root.empty()) RemoveTree(root);
   }
 
   std::string root;

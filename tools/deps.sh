@@ -1,9 +1,18 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages a set needs, when missing:
+#   tools/deps.sh run    what building and running the programs needs
+#   tools/deps.sh [test] that and what the tests, the fuzzing and the
+#                        package check need (the default)
 # Runs apt-get only as root; otherwise it names what is missing.
 set -e
-pkgs="cmake g++ make pkg-config libgtest-dev libgmock-dev libfreetype-dev libpng-dev libsdl2-dev \
-xfonts-shinonome tmux xvfb x11-apps xdotool clang libclang-rt-14-dev libvterm-dev vim desktop-file-utils"
+run="cmake g++ make pkg-config libfreetype-dev libpng-dev libsdl2-dev libvterm-dev xfonts-shinonome"
+test="libgtest-dev libgmock-dev tmux xvfb x11-apps xdotool clang libclang-rt-14-dev \
+dpkg-dev lintian man-db vim desktop-file-utils"
+case ${1:-test} in
+  run) pkgs=$run ;;
+  test) pkgs="$run $test" ;;
+  *) echo "usage: tools/deps.sh [run|test]" >&2; exit 2 ;;
+esac
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -12,9 +21,9 @@ done
 if [ "$(id -u)" = 0 ]; then
   echo "installing:$missing"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
+  apt-get -o DPkg::Lock::Timeout=600 update -qq
   # shellcheck disable=SC2086
-  apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing >/dev/null
 else
   echo "missing packages:$missing (run as root to install them)" >&2
 fi

@@ -14,7 +14,7 @@ secs=${1:-600}
 [ $# -gt 0 ] && shift
 "$here/tools/deps.sh"
 out="$here/build-fuzz"
-CC=clang CXX=clang++ cmake -S "$here" -B "$out" -DQK_FUZZ=ON -DQK_SANITIZE=ON -DQK_TESTS=OFF >/dev/null
+CC=clang CXX=clang++ cmake -S "$here" -B "$out" -DQK_FUZZ=ON -DQK_SANITIZE=ON -DQK_TESTS=OFF -DQK_WERROR=ON >/dev/null
 cmake --build "$out" -j "$(nproc)" >/dev/null
 targets=$*
 if [ -z "$targets" ]; then

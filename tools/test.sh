@@ -1,18 +1,47 @@
 #!/bin/sh
-# Builds a normal and a sanitizer (address + undefined behaviour)
-# configuration and runs every test in both.
+# Builds four configurations and runs every test in each:
+#   build/        the developers' build, warnings as errors
+#   build-asan/   address + undefined-behaviour sanitizers, warnings as errors
+#   build-rel/    Release, as a user builds it (warnings not errors)
+#   build-deb/    Debian's dpkg-buildflags, prefix /usr (warnings not errors)
+# (a warning in any of them fails the command), then makes the Debian
+# package from build-deb/, checks it with lintian and,
+# as root, installs it with apt-get, runs the installed qk and removes it
+# again (tests/e2e/deb_check.sh).
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/tools/deps.sh"
+"$here/tools/deps.sh" test
 # QK_JOBS caps the build and test parallelism (default: every core).
 jobs=${QK_JOBS:-$(nproc)}
-for cfg in build build-asan; do
-  san=OFF
-  [ "$cfg" = build-asan ] && san=ON
-  cmake -S "$here" -B "$here/$cfg" -DQK_SANITIZE=$san >/dev/null
-  cmake --build "$here/$cfg" -j "$jobs"
-done
+configs="build build-asan build-rel build-deb"
+cmake -S "$here" -B "$here/build" -DQK_SANITIZE=OFF -DQK_WERROR=ON >/dev/null
+cmake -S "$here" -B "$here/build-asan" -DQK_SANITIZE=ON -DQK_WERROR=ON >/dev/null
+cmake -S "$here" -B "$here/build-rel" -DCMAKE_BUILD_TYPE=Release -DQK_WERROR=OFF >/dev/null
+(
+  # As debhelper builds: the flags from the environment, no build type of
+  # CMake's own, the preprocessor flags with the compiler's.
+  cd "$here"
+  eval "$(dpkg-buildflags --export=sh)"
+  CXXFLAGS="$CXXFLAGS $CPPFLAGS" cmake -S "$here" -B "$here/build-deb" -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_INSTALL_PREFIX=/usr -DQK_WERROR=OFF >/dev/null
+)
 status=0
+# Only build/ and build-asan/ stop at a warning; in the others, as where
+# users build, a warning is shown and the test command fails at the end
+# (on a clean tree, as in CI: an incremental build shows it only once).
+for cfg in $configs; do
+  echo "== build: $cfg"
+  log="$here/$cfg/build.log"
+  { cmake --build "$here/$cfg" -j "$jobs" 2>&1; echo $? >"$log.status"; } | tee "$log"
+  [ "$(cat "$log.status")" = 0 ] || exit 1
+  # The compiler's warnings (FILE:LINE:COLUMN). The linker's one about
+  # dlopen in the static qk_exe is known and stays visible in the output.
+  if grep -Eq '^[^ ]+:[0-9]+:[0-9]+: warning:' "$log"; then
+    echo "== $cfg: the build warns:"
+    grep -E '^[^ ]+:[0-9]+:[0-9]+: warning:' "$log"
+    status=1
+  fi
+done
 # A short fuzzing smoke run, every target side by side (clang needed);
 # QK_FUZZ_SECONDS=0 leaves it out. It runs first, so the test summary is
 # the last thing printed.
@@ -21,7 +50,9 @@ if [ "$fuzz" != 0 ] && command -v clang++ >/dev/null 2>&1; then
   echo "== fuzz smoke: ${fuzz}s"
   "$here/tools/fuzz.sh" "$fuzz" || status=1
 fi
-for cfg in build build-asan; do
+echo "== package: build-deb"
+"$here/tests/e2e/deb_check.sh" "$here/build-deb" || status=1
+for cfg in $configs; do
   echo "== tests: $cfg"
   # Terminal and window tests race real processes: a test that fails is run
   # once more, and fails the run only when it fails again.

@@ -69,8 +69,8 @@ bool FreshSetup();
 size_t StarterLibrary(uint8_t* out, size_t cap);
 
 // --- the processor ---
-// Fills the drive table from QKDRIVE_A..Z and finds qk_exe beside the
-// running program (QK_EXE_OVERRIDE names another one).
+// Fills the drive table from QKDRIVE_A..Z and finds qk_exe among the
+// program's own files (install_layout.h; QK_EXE_OVERRIDE names another one).
 void BatchInit(BatchState& st);
 void LoadDrives(BatchState& st);
 

@@ -297,15 +297,21 @@ TEST_F(Batch, CtrlCEndsABatchThatRunsNoCommand) {
 }
 
 TEST_F(Batch, OptionsAndBadArguments) {
-  QkRun help = Qk({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage: qk"), std::string::npos);
-  QkRun version = Qk({"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("qk ", 0), 0u);
-  QkRun bad = Qk({"--bogus"});
-  EXPECT_NE(bad.status, 0);
-  EXPECT_EQ(bad.err, "qk: unknown option --bogus (see qk --help)\n");
+  for (const char* opt : {"--help", "-h"}) {
+    QkRun help = Qk({opt});
+    EXPECT_EQ(help.status, 0) << opt;
+    EXPECT_NE(help.out.find("usage: qk"), std::string::npos) << opt;
+  }
+  for (const char* opt : {"--version", "-V"}) {
+    QkRun version = Qk({opt});
+    EXPECT_EQ(version.status, 0) << opt;
+    EXPECT_EQ(version.out.rfind("qk ", 0), 0u) << opt;
+  }
+  for (const char* opt : {"--bogus", "-x"}) {
+    QkRun bad = Qk({opt});
+    EXPECT_EQ(bad.status, 2) << opt;
+    EXPECT_EQ(bad.err, std::string("qk: unknown option ") + opt + " (see qk --help)\n");
+  }
   env["QKTMP"] = "A:\\MISSING\\";
   QkRun missing = Qk();
   EXPECT_NE(missing.status, 0);

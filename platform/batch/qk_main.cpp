@@ -15,6 +15,7 @@ constexpr const char* kUsage =
     "usage: qk [--window] [LIBRARY]\n"
     "       qk check [LIBRARY]\n"
     "       qk edit [LIBRARY] [+LINE] [PAGEFILE]\n"
+    "       qk -h|--help, qk -V|--version\n"
     "Runs the QK menu loop: QK.BAT in the batch directory (QKTMP), with\n"
     "LIBRARY as its first argument: a selector letter (QK_x), a DOS path\n"
     "such as A:\\MENU.LB, or a host path such as ./WORK.LB. With nothing\n"
@@ -35,7 +36,8 @@ constexpr const char* kUsage =
     "qk check prints what in the library the menu will do differently from how\n"
     "it reads (FILE:LINE: message; exit 1 when it finds something). qk edit opens\n"
     "it in $VISUAL or $EDITOR as UTF-8 and writes it back as Shift-JIS with a\n"
-    "backup. qk check --help and qk edit --help say more.\n";
+    "backup. qk check --help and qk edit --help say more.\n"
+    "See qk(1) and qk-library(5).\n";
 
 }  // namespace
 
@@ -46,12 +48,14 @@ int main(int argc, char** argv) {
     ++argv;
     --argc;
   }
-  if (argc > 1 && argv[1][0] == '-' && argv[1][1] == '-') {
-    if (strcmp(argv[1], "--help") == 0) {
+  // An option starts with "-"; a library is a selector letter, a DOS path
+  // or a host path (./-NAME for a name that starts with "-").
+  if (argc > 1 && argv[1][0] == '-') {
+    if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) {
       fputs(kUsage, stdout);
       return 0;
     }
-    if (strcmp(argv[1], "--version") == 0) {
+    if (strcmp(argv[1], "--version") == 0 || strcmp(argv[1], "-V") == 0) {
       printf("qk %s\n", qk::BatchVersion());
       return 0;
     }

@@ -10,6 +10,7 @@
 
 #include "app/lifecycle.h"
 #include "platform/batch/batch.h"
+#include "platform/install_layout.h"
 #include "platform/sjis.h"
 
 namespace qk {
@@ -22,17 +23,6 @@ constexpr long kLauncherLine4 = 26;
 bool IsFile(const char* path) {
   struct stat sb;
   return stat(path, &sb) == 0 && S_ISREG(sb.st_mode);
-}
-
-void ExeFolder(char* out, size_t cap) {
-  ssize_t n = readlink("/proc/self/exe", out, cap - 1);
-  if (n <= 0) {
-    snprintf(out, cap, ".");
-    return;
-  }
-  out[n] = 0;
-  char* slash = strrchr(out, '/');
-  if (slash) *slash = 0;
 }
 
 }  // namespace
@@ -65,10 +55,8 @@ void BatchInit(BatchState& st) {
   const char* over = getenv("QK_EXE_OVERRIDE");
   if (over && *over) {
     snprintf(st.exePath, sizeof st.exePath, "%s", over);
-  } else {
-    char dir[kHostPath - 16];
-    ExeFolder(dir, sizeof dir);
-    snprintf(st.exePath, sizeof st.exePath, "%s/qk_exe", dir);
+  } else if (!OwnFilePath("qk_exe", st.exePath, sizeof st.exePath)) {
+    snprintf(st.exePath, sizeof st.exePath, "./qk_exe");
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/headless/snapshot.h"
 #include "platform/machine.h"
+#include "tests/support/shell.h"
 
 namespace qk {
 namespace {
@@ -40,7 +41,7 @@ class HeadlessTest : public ::testing::Test {
   }
   void TearDown() override {
     HeadlessClose(*h_, *m_);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
+    RemoveTree(dir_);
   }
   std::string Script(const std::string& text) {
     std::string path = dir_ + "/script";

@@ -1,4 +1,5 @@
 #include "platform/headless/script_source.h"
+#include "tests/support/shell.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -20,7 +21,7 @@ class ScriptSourceTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override { RemoveTree(dir_); }
 
   std::string Write(const std::string& text) {
     std::string path = dir_ + "/script" + std::to_string(files_++);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "tests/support/shell.h"
 
 namespace qk {
 namespace {
@@ -30,7 +31,7 @@ class SnapshotTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override { RemoveTree(dir_); }
   std::unique_ptr<Machine> m_;
   std::string dir_;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/sandbox.h"
+#include "tests/support/shell.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class TtyEndToEnd : public ::testing::Test {
 
   // Ends the session and forgets what the last run recorded.
   void Stop() {
-    std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str());
+    qk::RunUnchecked(tmux_ + "kill-server >/dev/null 2>&1");
     for (const char* f : {"/before", "/after", "/code", "/pid"}) std::remove((dir_ + f).c_str());
     NewServer();
   }
@@ -62,7 +63,7 @@ class TtyEndToEnd : public ::testing::Test {
   void TearDown() override {
     if (dir_.empty()) return;
     Stop();
-    std::system(("rm -rf " + ShellQuote(dir_)).c_str());
+    qk::RemoveTree(dir_);
   }
 
   // Starts qk_exe in a fresh w x h terminal. The wrapper records the
@@ -81,13 +82,13 @@ class TtyEndToEnd : public ::testing::Test {
 
   std::string Capture() {
     std::string out = dir_ + "/pane";
-    std::system((tmux_ + "capture-pane -p -t qk > " + ShellQuote(out) + " 2>/dev/null").c_str());
+    qk::RunUnchecked(tmux_ + "capture-pane -p -t qk > " + ShellQuote(out) + " 2>/dev/null");
     return ReadFile(out);
   }
 
-  void Keys(const std::string& keys) { std::system((tmux_ + "send-keys -t qk " + keys).c_str()); }
+  void Keys(const std::string& keys) { qk::RunUnchecked(tmux_ + "send-keys -t qk " + keys); }
   void Resize(int w, int h) {
-    std::system((tmux_ + "resize-window -t qk -x " + std::to_string(w) + " -y " + std::to_string(h)).c_str());
+    qk::RunUnchecked(tmux_ + "resize-window -t qk -x " + std::to_string(w) + " -y " + std::to_string(h));
   }
 
   // Waits up to 5 s for the pane to contain `text`.
@@ -147,18 +148,18 @@ TEST_F(TtyEndToEnd, StopAndContinue) {
   Start("-u QKLIB");
   ASSERT_TRUE(WaitFor("\xe3\x81\xaa")) << Capture();
   std::string tty = dir_ + "/ptty";
-  std::system((tmux_ + "display -p -t qk '#{pane_tty}' > " + ShellQuote(tty)).c_str());
+  qk::RunUnchecked(tmux_ + "display -p -t qk '#{pane_tty}' > " + ShellQuote(tty));
   std::string dev = Lines(ReadFile(tty)).at(0);
   auto modes = [&] {
     std::string out = dir_ + "/modes";
-    std::system(("stty -a -F " + ShellQuote(dev) + " > " + ShellQuote(out)).c_str());
+    qk::RunUnchecked("stty -a -F " + ShellQuote(dev) + " > " + ShellQuote(out));
     return ReadFile(out);
   };
   std::string raw = modes();
   ASSERT_EQ(kill(Pid(), SIGTSTP), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(modes(), ReadFile(dir_ + "/before"));
-  std::system((tmux_ + "send-keys -t qk -R \\; clear-history").c_str());
+  qk::RunUnchecked(tmux_ + "send-keys -t qk -R \\; clear-history");
   ASSERT_EQ(kill(Pid(), SIGCONT), 0);
   ASSERT_TRUE(WaitFor("\xe3\x81\xaa")) << Capture();
   EXPECT_EQ(modes(), raw);
@@ -207,16 +208,16 @@ std::string OneTextPerCharacter(const std::string& s) {
 // Needs the menu: skipped while a headless pass does not reach it.
 TEST_F(TtyEndToEnd, FirstFrameIsTheHeadlessScreenAndEscLeavesTheTerminalAsItWas) {
   std::string drive = dir_ + "/a";
-  std::system(("mkdir -p " + ShellQuote(drive) + " " + ShellQuote(dir_ + "/snap") + " && cp -r " +
-               ShellQuote(std::string(QK_SOURCE_DIR) + "/examples") + "/. " + ShellQuote(drive))
-                  .c_str());
+  ASSERT_EQ(std::system(("mkdir -p " + ShellQuote(drive) + " " + ShellQuote(dir_ + "/snap") + " && cp -r " +
+                         ShellQuote(std::string(QK_SOURCE_DIR) + "/examples") + "/. " + ShellQuote(drive))
+                            .c_str()),
+            0);
   std::string env = "QKDRIVE_A=" + ShellQuote(drive) + " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKCLOCK=2026-01-02T03:04:05";
   std::ofstream(dir_ + "/script") << "snap first\n";
   // The terminal has a mouse, so the headless run gets one too: the pointer
   // placed from the record may open the preview.
-  std::system(("cd " + ShellQuote(dir_) + " && env -i " + env + " QKMOUSE=1 QKDISPLAY=headless QKSNAP=snap QKINPUT=script " +
-               ShellQuote(QK_EXE_PATH) + " >/dev/null 2>&1")
-                  .c_str());
+  qk::RunUnchecked("cd " + ShellQuote(dir_) + " && env -i " + env + " QKMOUSE=1 QKDISPLAY=headless QKSNAP=snap QKINPUT=script " +
+                   ShellQuote(QK_EXE_PATH) + " >/dev/null 2>&1");
   if (ReadFile(dir_ + "/snap/first.state").find("clock 1") == std::string::npos)
     GTEST_SKIP() << "the menu does not come up headless yet";
   std::vector<std::string> want = Lines(ReadFile(dir_ + "/snap/first.txt"));

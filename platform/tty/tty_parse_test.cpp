@@ -25,6 +25,8 @@ std::string Mods(uint8_t m) {
   return s;
 }
 
+// Appended, not "literal" + std::to_string(...): GCC 12 at -O2 warns falsely
+// there (-Wrestrict in char_traits.h, GCC bug 105651).
 std::string Describe(const TtyEvent& e) {
   std::string act = e.action == 3 ? "^" : e.action == 2 ? "*" : "";
   switch (e.kind) {
@@ -32,15 +34,15 @@ std::string Describe(const TtyEvent& e) {
     case TtyEvKind::Char: {
       std::string s = "'";
       if (e.ch < 0x80) s += static_cast<char>(e.ch);
-      else s += "U+" + std::to_string(e.ch);
+      else s.append("U+").append(std::to_string(e.ch));
       s += "'";
-      if (e.shifted) s += "/" + std::string(1, static_cast<char>(e.shifted));
+      if (e.shifted) s.append("/").push_back(static_cast<char>(e.shifted));
       return s + Mods(e.mods) + act + (e.kitty ? "k" : "");
     }
     case TtyEvKind::Shift: return std::string("Shift") + act;
     case TtyEvKind::Mouse:
-      return "M" + std::to_string(e.button) + "@" + std::to_string(e.x) + "," + std::to_string(e.y) +
-             (e.pressed ? "P" : "R");
+      return std::string("M").append(std::to_string(e.button)).append("@").append(std::to_string(e.x))
+          .append(",").append(std::to_string(e.y)).append(e.pressed ? "P" : "R");
     case TtyEvKind::KittyFlags: return "Kitty" + std::to_string(e.value);
     case TtyEvKind::DeviceAttributes: return "DA";
     case TtyEvKind::CellSize: return "Cell" + std::to_string(e.value) + "x" + std::to_string(e.value2);

@@ -22,6 +22,7 @@
 #include "platform/render.h"
 #include "platform/text_plane.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/shell.h"
 #include "tests/support/xvfb.h"
 
 namespace qk::test {
@@ -98,7 +99,7 @@ class WindowLoop : public ::testing::Test {
     if (!pid.empty() && ReadFile(dir_ + "/code").empty()) kill(static_cast<pid_t>(std::stoi(pid)), SIGTERM);
     Until([&] { return !ReadFile(dir_ + "/code").empty(); }, 5);
     x_.reset();
-    if (!std::getenv("QK_KEEP_TEST_DIR")) std::system(("rm -rf " + ShellQuote(dir_)).c_str());
+    if (!std::getenv("QK_KEEP_TEST_DIR")) RemoveTree(dir_);
   }
 
   // The library: the record puts the pointer over the titles, so the item
@@ -122,7 +123,7 @@ class WindowLoop : public ::testing::Test {
     std::string cmd = "cd " + ShellQuote(dir_) + " && " + Env() +
                       "QKDISPLAY=headless QKMOUSE=1 QKINPUT=script QKSNAP=snap " + ShellQuote(QK_EXE_PATH) +
                       " </dev/null >/dev/null 2>headless.err";
-    std::system(cmd.c_str());
+    RunUnchecked(cmd);  // judged by the snapshot it leaves
     menu_ = ReadScreenPng(dir_ + "/snap/menu.png");
     ASSERT_TRUE(menu_.ok) << ReadFile(dir_ + "/headless.err");
     // The clock runs in real time in the window; the PNG has no pointer.

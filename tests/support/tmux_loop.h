@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/sandbox.h"
+#include "tests/support/shell.h"
 
 namespace qk::test {
 
@@ -65,8 +66,8 @@ class TtyLoop : public ::testing::Test {
 
   void TearDown() override {
     if (dir_.empty()) return;
-    std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str());
-    std::system(("rm -rf " + ShellQuote(dir_)).c_str());
+    RunUnchecked(tmux_ + "kill-server >/dev/null 2>&1");
+    RemoveTree(dir_);
   }
 
   // Starts qk in a fresh 80 x 25 terminal. The wrapper records the
@@ -87,7 +88,7 @@ class TtyLoop : public ::testing::Test {
   // The pane's value of a tmux format ("#{alternate_on}").
   std::string Pane(const std::string& format) {
     std::string out = dir_ + "/format";
-    std::system((tmux_ + "display -p -t qk " + ShellQuote(format) + " > " + ShellQuote(out) + " 2>/dev/null").c_str());
+    RunUnchecked(tmux_ + "display -p -t qk " + ShellQuote(format) + " > " + ShellQuote(out) + " 2>/dev/null");
     std::string v = ReadFile(out);
     while (!v.empty() && v.back() == '\n') v.pop_back();
     return v;
@@ -105,12 +106,12 @@ class TtyLoop : public ::testing::Test {
   // The pane's text; wrapped lines are joined.
   std::string Capture(bool attributes = false) {
     std::string out = dir_ + "/pane";
-    std::system((tmux_ + "capture-pane -p -J " + (attributes ? "-e " : "") + "-t qk > " + ShellQuote(out) + " 2>/dev/null").c_str());
+    RunUnchecked(tmux_ + "capture-pane -p -J " + (attributes ? "-e " : "") + "-t qk > " + ShellQuote(out) + " 2>/dev/null");
     return ReadFile(out);
   }
 
-  void Keys(const std::string& keys) { std::system((tmux_ + "send-keys -t qk " + keys).c_str()); }
-  void Text(const std::string& text) { std::system((tmux_ + "send-keys -t qk -l " + ShellQuote(text)).c_str()); }
+  void Keys(const std::string& keys) { RunUnchecked(tmux_ + "send-keys -t qk " + keys); }
+  void Text(const std::string& text) { RunUnchecked(tmux_ + "send-keys -t qk -l " + ShellQuote(text)); }
 
   // Polls until `done` holds, for at most `seconds`.
   bool Until(const std::function<bool()>& done, int seconds = 10) {
@@ -175,7 +176,7 @@ class TtyLoop : public ::testing::Test {
   // A new terminal for the next Start.
   // A server of its own each time: the last one may still be going away.
   void Restart() {
-    std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str());
+    RunUnchecked(tmux_ + "kill-server >/dev/null 2>&1");
     for (const char* f : {"/after", "/code", "/before"}) unlink((dir_ + f).c_str());
     tmux_ = "tmux -S " + ShellQuote(dir_ + "/sock" + std::to_string(++servers_)) + " -f /dev/null ";
   }

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "tests/support/sandbox.h"
+#include "tests/support/shell.h"
 
 // Last: its macros (None, Bool, Status) would reach into the headers above.
 #include <X11/Xlib.h>
@@ -104,7 +105,9 @@ Xvfb::Xvfb() {
     got += r;
   }
   close(fds[0]);
-  if (std::strchr(buf, '\n') != nullptr) display_ = ":" + std::string(buf, std::strcspn(buf, "\n"));
+  // Appended, not ":" + std::string(...): GCC 12 at -O2 warns falsely there
+  // (-Wrestrict in char_traits.h, GCC bug 105651).
+  if (std::strchr(buf, '\n') != nullptr) display_ = std::string(":").append(buf, std::strcspn(buf, "\n"));
 }
 
 Xvfb::~Xvfb() {
@@ -115,7 +118,7 @@ Xvfb::~Xvfb() {
 }
 
 void Xvfb::Xdo(const std::string& args) const {
-  std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
+  RunUnchecked("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1");
 }
 
 std::vector<unsigned long> Xvfb::Windows(const std::string& title) const {
@@ -130,7 +133,7 @@ std::vector<unsigned long> Xvfb::Windows(const std::string& title) const {
 
 Rgb Xvfb::Shot(const std::string& dir, int left, int top, int w, int h) const {
   std::string path = dir + "/shot.xwd";
-  std::system(("DISPLAY=" + display_ + " xwd -root -silent >" + ShellQuote(path) + " 2>/dev/null").c_str());
+  RunUnchecked("DISPLAY=" + display_ + " xwd -root -silent >" + ShellQuote(path) + " 2>/dev/null");
   return CropXwd(ReadFile(path), left, top, w, h);
 }
 

@@ -1,0 +1,46 @@
+# Read by cpack for each generator. For the Debian package, dpkg-shlibdeps
+# gives Depends from the programs and the render module, and Recommends
+# from the window module (SDL2 and what else it links), since only the
+# window needs it; the fonts are recommended as well.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  include(${CPACK_QK_SHLIBDEPS_SCRIPT})
+  file(MAKE_DIRECTORY ${QK_SHLIBDEPS_DIR}/debian)
+  file(WRITE ${QK_SHLIBDEPS_DIR}/debian/control "")
+  # The shlibs:FIELD line of dpkg-shlibdeps over FILES, as a list.
+  function(qk_shlibdeps field files out)
+    set(args)
+    foreach(f ${files})
+      list(APPEND args -e ${f})
+    endforeach()
+    execute_process(COMMAND dpkg-shlibdeps -O -d${field} ${args}
+      WORKING_DIRECTORY ${QK_SHLIBDEPS_DIR}
+      OUTPUT_VARIABLE text RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "dpkg-shlibdeps failed: ${err}")
+    endif()
+    string(REGEX REPLACE "^.*shlibs:${field}=([^\n]*).*$" "\\1" text "${text}")
+    string(REPLACE ", " ";" list "${text}")
+    set(${out} "${list}" PARENT_SCOPE)
+  endfunction()
+  qk_shlibdeps(Depends "${QK_SHLIBDEPS_FILES}" depends)
+  set(recommends xfonts-shinonome)
+  if(QK_SHLIBDEPS_WINDOW)
+    qk_shlibdeps(Recommends "${QK_SHLIBDEPS_WINDOW}" window)
+    # What the programs depend on already is no recommendation.
+    foreach(entry ${window})
+      string(REGEX MATCH "^[^ ]+" name "${entry}")
+      set(known FALSE)
+      foreach(d ${depends})
+        string(REGEX MATCH "^[^ ]+" dname "${d}")
+        if(dname STREQUAL name)
+          set(known TRUE)
+        endif()
+      endforeach()
+      if(NOT known)
+        list(APPEND recommends "${entry}")
+      endif()
+    endforeach()
+  endif()
+  string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}")
+  string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS "${recommends}")
+endif()
