@@ -420,7 +420,10 @@ void DrawTerminal(Owner& o) {
 void CopyLastLines(const Owner& o, int fd) {
   char text[sizeof o.tail + 1];
   size_t n = 0;
-  for (size_t i = 0; i < o.tailLen; ++i) {
+  // The kept bytes may begin inside a character.
+  size_t start = 0;
+  while (start < o.tailLen && (static_cast<uint8_t>(o.tail[start]) & 0xC0) == 0x80) ++start;
+  for (size_t i = start; i < o.tailLen; ++i) {
     const uint8_t c = static_cast<uint8_t>(o.tail[i]);
     if (c == 0x1B && i + 1 < o.tailLen) {
       const uint8_t kind = static_cast<uint8_t>(o.tail[++i]);
