@@ -3,7 +3,7 @@
 // own steps, so the plain stores here need no lock.
 #include "app/clock.h"
 
-#include "app/program.h"
+#include "core/program.h"
 
 namespace qk {
 

@@ -1,11 +1,10 @@
 // SPACE: the selected item as console text, with export and the editor.
 #include "app/clock.h"
-#include "app/console_seq.h"
-#include "app/keycodes.h"
 #include "app/lifecycle.h"
 #include "app/main_loop.h"
 #include "app/mouse.h"
-#include "app/program.h"
+#include "core/keycodes.h"
+#include "core/program.h"
 #include "exec/contents.h"
 #include "exec/run_batch.h"
 #include "screen/panels.h"
@@ -34,11 +33,11 @@ KeyCode WaitViewKey(Program& p, int bandTop) {
   p.disp.editorMode = true;
   p.ptr.useSavedPointer = true;
   p.disp.labelColumnRun = true;
-  p.disp.chosenIndex = 200;
+  p.disp.chosenIndex = kEditorItem;
   p.disp.directChoice = true;
-  ItemName(p, 200);
+  ItemName(p, kEditorItem);
   FindItemLine(p, p.exec.itemName);
-  if (!WriteRunBatch(p)) ErrorExit(p, Msg(kMsgBatchNotWritten));
+  if (!WriteRunBatch(p, PointerForRecord(p))) ErrorExit(p, Msg(kMsgBatchNotWritten));
   RestoreConsole(p);
   Shutdown(p);
 }

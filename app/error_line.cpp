@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/program.h"
+#include "app/pass.h"
 #include "library/backup_hint.h"
 #include "platform/dos.h"
 #include "platform/sjis.h"

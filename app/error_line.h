@@ -4,16 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/messages.h"
+#include "core/ends.h"
+#include "core/messages.h"
 
 namespace qk {
 
 struct Program;
-
-// The variable that names, for the menu program alone, the descriptor on
-// which it reports an error end ("E") to the batch processor: its exit code
-// is 1 after ESC and after an error alike.
-inline constexpr const char* kEndFdVariable = "QKENDFD";
 
 // The DOS path that an error end's message concerns (the library, the
 // batch file, the page file ...) into out; "" when there is none.

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "app/clock.h"
-#include "app/console_seq.h"
 #include "app/error_line.h"
 #include "app/main_loop.h"
 #include "app/mouse.h"
-#include "app/program.h"
+#include "app/pass.h"
+#include "core/console_seq.h"
 #include "exec/contents.h"
 #include "exec/launcher.h"
 #include "exec/run_batch.h"
@@ -19,12 +19,6 @@
 #include "screen/panels.h"
 
 namespace qk {
-
-void ConsoleText(Program& p, const uint8_t* s, int len) { DosPutString(p.m, s, len); }
-
-void ConsoleText(Program& p, const char* ascii) {
-  DosPutString(p.m, reinterpret_cast<const uint8_t*>(ascii), static_cast<int>(std::strlen(ascii)));
-}
 
 void StartUp(Program& p) {
   // 1. The environment and the command tail are already in the DOS model.
@@ -87,7 +81,7 @@ void NoteError(Program& p, Message msg) {
 [[noreturn]] void CommonEnd(Program& p) {
   for (;;) {
     p.life.exitCode = 1;
-    if (WriteEndBatch(p)) break;
+    if (WriteEndBatch(p, PointerForRecord(p))) break;
     // A batch directory refused at start can never take the file: one
     // message and the end, rather than a key loop no key can leave.
     if (p.paths.batchDirBad) break;
@@ -113,7 +107,7 @@ void NoteError(Program& p, Message msg) {
 
 void QuitMenu(Program& p) {
   ConsoleText(p, kClearScreen);
-  if (p.life.libraryOpen && !WriteResumeRecord(p, p.lib.handle, 4)) ErrorExit(p, Msg(kMsgSeekError));
+  if (p.life.libraryOpen && !WriteResumeRecord(p, p.lib.handle, 4, PointerForRecord(p))) ErrorExit(p, Msg(kMsgSeekError));
   CommonEnd(p);
 }
 

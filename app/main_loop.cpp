@@ -3,16 +3,16 @@
 #include "app/main_loop.h"
 
 #include "app/clock.h"
-#include "app/console_seq.h"
-#include "app/keycodes.h"
 #include "app/lifecycle.h"
 #include "app/mouse.h"
-#include "app/program.h"
+#include "app/restart.h"
 #include "app/selection.h"
+#include "core/keycodes.h"
+#include "core/layout.h"
+#include "core/program.h"
 #include "custom/customise.h"
 #include "exec/run_batch.h"
 #include "library/page_files.h"
-#include "library/rewrite.h"
 #include "screen/menu_text.h"
 #include "screen/panels.h"
 
@@ -23,8 +23,6 @@ namespace {
 constexpr int kSectionP0 = 0;
 constexpr int kSectionP11 = 11;
 constexpr int kSectionP12 = 12;
-constexpr uint16_t kEditorItem = 200;
-constexpr uint16_t kTimeoutItem = 247;
 
 // Leaving the menu for console text: cursor shown, tick stopped, screen
 // cleared.
@@ -35,13 +33,16 @@ void LeaveForConsole(Program& p) {
 }
 
 void WriteRunBatchOrExit(Program& p) {
-  if (!WriteRunBatch(p)) ErrorExit(p, Msg(kMsgBatchNotWritten));
+  if (!WriteRunBatch(p, PointerForRecord(p))) ErrorExit(p, Msg(kMsgBatchNotWritten));
 }
 
-// The page-edit keys: the editor item with the section's page file.
-void EditSection(Program& p, int section) { PageEdit(p, section); }
-
 int CurrentSection(const Program& p) { return SectionOfPage(p.sel.currentPage); }
+
+// The section that section button i (core/layout.h) stands for.
+int SectionOfButton(const Program& p, int i) {
+  static constexpr int kFixed[3] = {kSectionP0, kSectionP11, kSectionP12};
+  return i < 3 ? kFixed[i] : CurrentSection(p);
+}
 
 bool DispatchNormal(Program& p, KeyCode k) {
   switch (k) {
@@ -55,10 +56,10 @@ bool DispatchNormal(Program& p, KeyCode k) {
       p.disp.editorMode = true;
       RunDirect(p, kEditorItem);
       return true;
-    case key::kSemicolon: EditSection(p, kSectionP0); return true;
-    case key::kComma: EditSection(p, kSectionP11); return true;
-    case key::kPeriod: EditSection(p, kSectionP12); return true;
-    case key::kSlash: EditSection(p, CurrentSection(p)); return true;
+    case key::kSemicolon: EditPage(p, kSectionP0); return true;
+    case key::kComma: EditPage(p, kSectionP11); return true;
+    case key::kPeriod: EditPage(p, kSectionP12); return true;
+    case key::kSlash: EditPage(p, CurrentSection(p)); return true;
     case key::kBs: OpenCustomisationFromMenu(p); return true;
     case key::kClr: Renumber(p);
     case key::kUp: DosFlushKeys(p.m); MoveUp(p); return true;
@@ -71,18 +72,18 @@ bool DispatchNormal(Program& p, KeyCode k) {
     GoToPage(p, k - key::kF1);
     return true;
   }
-  if (k >= 0x01 && k <= 0x0A) {
-    RunDirect(p, static_cast<uint16_t>(201 + k - 0x01));
+  if (k >= key::kDigit1 && k <= key::kDigit0) {
+    RunDirect(p, static_cast<uint16_t>(kFirstDirectItem + k - key::kDigit1));
     return true;
   }
   for (int i = 0; i < 10; ++i)
     if (k == key::kKeypadDigits[i]) {
-      RunDirect(p, static_cast<uint16_t>(211 + i));
+      RunDirect(p, static_cast<uint16_t>(kFirstKeypadItem + i));
       return true;
     }
   for (int i = 0; i < 26; ++i)
     if (k == key::kLetters[i]) {
-      RunDirect(p, static_cast<uint16_t>(221 + i));
+      RunDirect(p, static_cast<uint16_t>(kFirstLetterItem + i));
       return true;
     }
   return false;
@@ -92,11 +93,12 @@ bool DispatchNormal(Program& p, KeyCode k) {
   p.sel.currentRow = p.disp.savedRow;
   ComputeIndex(p);
   PageLoad(p, section);
+  RewriteFinish(p);
 }
 
 void DispatchShift(Program& p, KeyCode k) {
-  if (k >= key::kShiftF1 && k <= key::kShiftF10) return RunInPage(p, 2 + k - key::kShiftF1);
-  if (k >= 0x01 && k <= 0x0A) return RunInPage(p, 12 + k - 0x01);
+  if (k >= key::kShiftF1 && k <= key::kShiftF10) return RunInPage(p, kFirstItemRow + k - key::kShiftF1);
+  if (k >= key::kDigit1 && k <= key::kDigit0) return RunInPage(p, kFirstItemRow + 10 + k - key::kDigit1);
   switch (k) {
     case key::kSemicolon: LoadSection(p, kSectionP0);
     case key::kComma: LoadSection(p, kSectionP11);
@@ -108,9 +110,9 @@ void DispatchShift(Program& p, KeyCode k) {
 
 void ShowShiftOverlay(Program& p) {
   p.disp.shiftOverlay = true;
-  for (int r = 2; r <= 21; ++r) {
-    p.disp.savedLabelCells[r - 2][0] = p.m.text.ch[CellIndex(1, r)];
-    p.disp.savedLabelCells[r - 2][1] = p.m.text.ch[CellIndex(2, r)];
+  for (int r = kFirstItemRow; r <= kLastItemRow; ++r) {
+    p.disp.savedLabelCells[r - kFirstItemRow][0] = p.m.text.ch[CellIndex(1, r)];
+    p.disp.savedLabelCells[r - kFirstItemRow][1] = p.m.text.ch[CellIndex(2, r)];
     PutCell(p.m.text, 1, r, r <= 11 ? 'f' : ' ');
     PutCell(p.m.text, 2, r, r <= 10 ? 0xA5 : r == 11 ? '1' : ' ');
   }
@@ -131,9 +133,9 @@ void HideShiftOverlay(Program& p) {
   p.sel.currentRow = p.disp.savedRow;
   ComputeIndex(p);
   DrawMark(p);
-  for (int r = 2; r <= 21; ++r) {
-    PutCell(p.m.text, 1, r, p.disp.savedLabelCells[r - 2][0]);
-    PutCell(p.m.text, 2, r, p.disp.savedLabelCells[r - 2][1]);
+  for (int r = kFirstItemRow; r <= kLastItemRow; ++r) {
+    PutCell(p.m.text, 1, r, p.disp.savedLabelCells[r - kFirstItemRow][0]);
+    PutCell(p.m.text, 2, r, p.disp.savedLabelCells[r - kFirstItemRow][1]);
   }
   ShowNormalHelp(p);
 }
@@ -142,12 +144,10 @@ void HideShiftOverlay(Program& p) {
 void ShiftPointer(Program& p) {
   ReadPointer(p);
   if (p.ptr.pointerButtons == 0) return;
-  int y = p.ptr.lastPointerY, x = p.ptr.pointerX;
-  if (y < 368 || y > 384) return;
-  if (x >= 74 && x <= 110) LoadSection(p, kSectionP0);
-  if (x >= 122 && x <= 158) LoadSection(p, kSectionP11);
-  if (x >= 178 && x <= 214) LoadSection(p, kSectionP12);
-  if (x >= 234 && x <= 278) LoadSection(p, CurrentSection(p));
+  const int y = p.ptr.lastPointerY;
+  if (y < kUpperButtonRow * kCellHeight || y > (kUpperButtonRow + 1) * kCellHeight) return;
+  const int button = SectionButtonAt(p.ptr.pointerX);
+  if (button >= 0) LoadSection(p, SectionOfButton(p, button));
   WaitRelease(p);
 }
 
@@ -247,7 +247,25 @@ void Renumber(Program& p) {
 }
 
 
-void OpenCustomisationFromMenu(Program& p) { RunCustomisation(p); }
+void EditPage(Program& p, int section) {
+  if (!PageFileName(p, section)) ErrorExit(p, Msg(kMsgNoPageFile));
+  p.pages.pageEdit = true;
+  p.disp.editorMode = true;
+  p.disp.pageFileMode = true;
+  RunDirect(p, kEditorItem);
+}
+
+void EditButton(Program& p, int button) { EditPage(p, SectionOfButton(p, button)); }
+
+void OpenCustomisationFromMenu(Program& p) {
+  if (RunCustomisation(p)) {
+    p.disp.labelColumnRun = true;
+    LibraryRewrite(p);
+  }
+  ResetIdle(p);
+  RestoreCustomBands(p);
+  FullRedraw(p);
+}
 
 void FullRedraw(Program& p) {
   p.disp.customising = false;
@@ -259,9 +277,9 @@ void RedrawAfterEmptyPrompt(Program& p) {
   if (!(p.ptr.mouseInUse && !p.disp.labelColumnRun)) return FullRedraw(p);
   p.ptr.listShown = true;
   p.disp.customising = false;
-  for (int r = 2; r <= 21; ++r) {
-    FillAttr(p.m.text, 5, r, p.settings.attr[5], 75);
-    FillAttr(p.m.text, 0, r, p.settings.attr[4], 5);
+  for (int r = kFirstItemRow; r <= kLastItemRow; ++r) {
+    FillAttr(p.m.text, kTitleAreaCol, r, p.settings.attr[5], kTitleAreaCells);
+    FillAttr(p.m.text, 0, r, p.settings.attr[4], kLabelCells);
   }
   p.sel.markWithBar = false;
   DrawMark(p);

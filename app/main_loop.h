@@ -10,6 +10,10 @@ struct Program;
 void RunSelected(Program& p);
 void RunDirect(Program& p, uint16_t code);
 void RunInPage(Program& p, int row);
+// The page edit: the editor item on the page file of `section`.
+void EditPage(Program& p, int section);
+// The page edit of section button `button` (core/layout.h).
+void EditButton(Program& p, int button);
 [[noreturn]] void Renumber(Program& p);
 void ContentsView(Program& p);
 void OpenCustomisationFromMenu(Program& p);

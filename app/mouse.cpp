@@ -6,9 +6,10 @@
 #include "app/clock.h"
 #include "app/lifecycle.h"
 #include "app/main_loop.h"
-#include "app/program.h"
+#include "app/restart.h"
 #include "app/selection.h"
-#include "library/page_files.h"
+#include "core/layout.h"
+#include "core/program.h"
 #include "screen/menu_text.h"
 #include "screen/panels.h"
 
@@ -22,18 +23,6 @@ constexpr uint16_t kPointerMasks[32] = {
     0x003F, 0x001F, 0x01FF, 0x10FF, 0x30FF, 0xF87F, 0xF87F, 0xFCFF,
     0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
     0x7F80, 0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000};
-
-int HexDigit(uint8_t b) {
-  int v = b - 0x30;
-  if (v >= 10) v -= 7;
-  return v;
-}
-
-int RecordField(const Program& p, int at) {
-  int v = 0;
-  for (int i = 0; i < 4; ++i) v = v * 16 + HexDigit(p.lib.image[at + i]);
-  return v;
-}
 
 constexpr int kTabEnds[9] = {59, 123, 187, 251, 318, 387, 451, 515, 579};
 
@@ -68,7 +57,7 @@ void ClickOnItemRow(Program& p, bool labelColumn) {
   // A drag: the selection follows the pointer, held inside the item rows.
   MouseSetYRange(p.m, 32, 351);
   do {
-    if (p.ptr.pointerRow != p.sel.currentRow && p.ptr.pointerRow >= 2 && p.ptr.pointerRow <= 21) {
+    if (p.ptr.pointerRow != p.sel.currentRow && p.ptr.pointerRow >= kFirstItemRow && p.ptr.pointerRow <= kLastItemRow) {
       EraseMark(p);
       p.sel.currentRow = p.ptr.pointerRow;
       ComputeIndex(p);
@@ -93,7 +82,7 @@ void LowerButtonRow(Program& p) {
       acted = true;
     } else if (x >= 562 && x <= 638) {
       p.disp.editorMode = true;
-      RunDirect(p, 200);
+      RunDirect(p, kEditorItem);
       acted = true;
     } else {
       WaitRelease(p);
@@ -109,10 +98,8 @@ void UpperButtonRow(Program& p) {
   ShowTitlesOfCurrentPage(p);
   if (!p.ptr.pointerButtons) return;
   int x = p.ptr.pointerX;
-  if (x >= 74 && x <= 110) return PageEdit(p, 0);
-  if (x >= 122 && x <= 158) return PageEdit(p, 11);
-  if (x >= 178 && x <= 214) return PageEdit(p, 12);
-  if (x >= 234 && x <= 278) return PageEdit(p, SectionOfPage(p.sel.currentPage));
+  const int button = SectionButtonAt(x);
+  if (button >= 0) return EditButton(p, button);
   if (x >= 498 && x <= 558) return OpenCustomisationFromMenu(p);
   if (x >= 570 && x <= 638) Renumber(p);
   WaitRelease(p);
@@ -126,8 +113,8 @@ void TabRow(Program& p) {
       p.sel.markWithBar = true;
       EraseMark(p);
       p.sel.currentPage = tab;
-      p.sel.selectedIndex = 20 * tab;
-      p.sel.currentRow = 2;
+      p.sel.selectedIndex = kRowsPerPage * tab;
+      p.sel.currentRow = kFirstItemRow;
       DrawMark(p);
       ShowPageTabs(p);
     }
@@ -155,7 +142,7 @@ void SetUpMouse(Program& p) {
   MouseFF(p.m, 0x0F);
   MouseSetXRange(p.m, 0, 632);
   MouseSetYRange(p.m, 32, 394);
-  MouseSetPos(p.m, RecordField(p, 4), RecordField(p, 8));
+  MouseSetPos(p.m, RecordHex(p.lib, 4), RecordHex(p.lib, 8));
   p.ptr.mouseSetUp = true;
 }
 
@@ -163,7 +150,7 @@ void ReadPointer(Program& p) {
   int x, y, b;
   MouseRead(p.m, &x, &y, &b);
   p.ptr.pointerX = x;
-  p.ptr.pointerRow = y / 16;
+  p.ptr.pointerRow = y / kCellHeight;
   p.ptr.pointerButtons = b;
   if (x != p.ptr.lastPointerX || y != p.ptr.lastPointerY) ResetIdle(p);
   p.ptr.lastPointerX = x;
@@ -178,14 +165,14 @@ void WaitRelease(Program& p) {
 void HandlePointer(Program& p) {
   ReadPointer(p);
   const int row = p.ptr.pointerRow;
-  if (row == 22) return LowerButtonRow(p);
-  if (row == 23) return UpperButtonRow(p);
-  if (row == 24) return TabRow(p);
-  if (row < 2 || row > 21) return;
+  if (row == kLowerButtonRow) return LowerButtonRow(p);
+  if (row == kUpperButtonRow) return UpperButtonRow(p);
+  if (row == kPageRow) return TabRow(p);
+  if (row < kFirstItemRow || row > kLastItemRow) return;
   if (p.ptr.pointerX <= 40) {
     if (p.ptr.listShown) {
       RestoreTitleBand(p);
-      FillAttr(p.m.text, 5, 2, p.settings.attr[7], 75);
+      FillAttr(p.m.text, kTitleAreaCol, kFirstItemRow, p.settings.attr[7], kTitleAreaCells);
       HighlightFirstBand(p);
       ShowPreview(p);
       p.ptr.listShown = false;
@@ -215,10 +202,10 @@ void ShowPreview(Program& p) {
   const int index = p.sel.selectedIndex;
   if (ItemExists(p.lib, index)) {
     const uint8_t* img = p.lib.image;
-    const uint32_t end = p.lib.dataEnd;
+    const uint32_t end = DataEnd(p.lib);
     uint32_t at = p.lib.items[index].pos + 1u;
-    for (int row = 2; row <= 21 && at < end && img[at] != kEndMark; ++row) {
-      if (row > 2 && (img[at] == '/' || img[at] == '*')) break;
+    for (int row = kFirstItemRow; row <= kLastItemRow && at < end && img[at] != kEndMark; ++row) {
+      if (row > kFirstItemRow && (img[at] == '/' || img[at] == '*')) break;
       uint32_t len = 0;
       while (at + len < end && img[at + len] != '\r' && img[at + len] != '\n' && img[at + len] != kEndMark) ++len;
       uint32_t shown = len > 74 ? (IsSjisLead(img[at + 73]) ? 73 : 74) : len;
@@ -233,29 +220,23 @@ void ShowPreview(Program& p) {
 }
 
 void RestoreList(Program& p) {
-  FillAttr(p.m.text, 5, 2, p.settings.attr[5], 75);
+  FillAttr(p.m.text, kTitleAreaCol, kFirstItemRow, p.settings.attr[5], kTitleAreaCells);
   RestoreFirstBand(p);
   HighlightTitleBand(p);
   DrawItemRows(p);
 }
 
-void PointerForRecord(Program& p, int* x, int* y) {
+RecordPointer PointerForRecord(Program& p) {
   // Without a mouse the record keeps the position it came with, whichever
   // end this is: no reading of the pointer was ever taken. So does an end
   // before the mouse was set up, when the driver holds only its own
   // default position.
-  if (!p.ptr.mouseInUse || !p.ptr.mouseSetUp) {
-    *x = RecordField(p, 4) & 0xFFFF;
-    *y = RecordField(p, 8) & 0xFFFF;
-    return;
-  }
-  if (p.ptr.useSavedPointer) {
-    *x = p.ptr.savedPointerX;
-    *y = p.ptr.savedPointerY;
-    return;
-  }
+  if (!p.ptr.mouseInUse || !p.ptr.mouseSetUp) return {RecordHex(p.lib, 4) & 0xFFFF, RecordHex(p.lib, 8) & 0xFFFF};
+  if (p.ptr.useSavedPointer) return {p.ptr.savedPointerX, p.ptr.savedPointerY};
+  RecordPointer at{};
   int b;
-  MouseReadQuiet(p.m, x, y, &b);
+  MouseReadQuiet(p.m, &at.x, &at.y, &b);
+  return at;
 }
 
 }  // namespace qk

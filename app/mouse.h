@@ -1,6 +1,8 @@
 // The mouse on the menu: set-up, reading, buttons, previews, the record.
 #pragma once
 
+#include "core/record.h"
+
 namespace qk {
 
 struct Program;
@@ -11,6 +13,7 @@ void HandlePointer(Program& p);
 void WaitRelease(Program& p);
 void ShowPreview(Program& p);
 void RestoreList(Program& p);
-void PointerForRecord(Program& p, int* x, int* y);
+// Where the pointer stands for the resume record.
+RecordPointer PointerForRecord(Program& p);
 
 }  // namespace qk

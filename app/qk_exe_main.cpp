@@ -4,7 +4,7 @@
 #include "app/error_line.h"
 #include "app/host_options.h"
 #include "app/lifecycle.h"
-#include "app/program.h"
+#include "app/pass.h"
 #include "platform/backend.h"
 
 int main(int argc, char** argv, char** envp) {

@@ -1,15 +1,16 @@
 // The selected slot: twenty rows a page, ten pages, wrapping within a page.
 #include "app/selection.h"
 
-#include "app/program.h"
+#include "core/layout.h"
+#include "core/program.h"
 #include "screen/menu_text.h"
 #include "screen/panels.h"
 
 namespace qk {
 
-void ComputeIndex(Program& p) { p.sel.selectedIndex = p.sel.currentPage * 20 + p.sel.currentRow - 2; }
+void ComputeIndex(Program& p) { p.sel.selectedIndex = p.sel.currentPage * kRowsPerPage + p.sel.currentRow - kFirstItemRow; }
 
-void RowFromIndex(Program& p) { p.sel.currentRow = p.sel.selectedIndex % 20 + 2; }
+void RowFromIndex(Program& p) { p.sel.currentRow = p.sel.selectedIndex % kRowsPerPage + kFirstItemRow; }
 
 void EraseMark(Program& p) { RestoreRow(p, p.sel.markWithBar); }
 
@@ -18,9 +19,9 @@ void DrawMark(Program& p) { HighlightRow(p, p.sel.markWithBar); }
 void MoveDown(Program& p) {
   p.sel.markWithBar = true;
   EraseMark(p);
-  if (p.sel.currentRow == 21) {
-    p.sel.selectedIndex -= 19;
-    p.sel.currentRow = 2;
+  if (p.sel.currentRow == kLastItemRow) {
+    p.sel.selectedIndex -= kRowsPerPage - 1;
+    p.sel.currentRow = kFirstItemRow;
   } else {
     ++p.sel.selectedIndex;
     ++p.sel.currentRow;
@@ -31,9 +32,9 @@ void MoveDown(Program& p) {
 void MoveUp(Program& p) {
   p.sel.markWithBar = true;
   EraseMark(p);
-  if (p.sel.currentRow == 2) {
-    p.sel.selectedIndex += 19;
-    p.sel.currentRow = 21;
+  if (p.sel.currentRow == kFirstItemRow) {
+    p.sel.selectedIndex += kRowsPerPage - 1;
+    p.sel.currentRow = kLastItemRow;
   } else {
     --p.sel.selectedIndex;
     --p.sel.currentRow;
@@ -45,8 +46,8 @@ void GoToPage(Program& p, int page) {
   if (page == p.sel.currentPage) return;
   p.sel.previousPage = p.sel.currentPage;
   p.sel.currentPage = page;
-  p.sel.selectedIndex = 20 * page;
-  if (p.sel.currentRow == 2) {
+  p.sel.selectedIndex = kRowsPerPage * page;
+  if (p.sel.currentRow == kFirstItemRow) {
     RowFromIndex(p);
     ShowPageTabs(p);
     DrawItemRows(p);

@@ -2,14 +2,10 @@
 // the image, each change shown at once on the menu's frame and panels.
 #include "custom/customise.h"
 
-#include "app/clock.h"
-#include "app/console_seq.h"
-#include "app/keycodes.h"
-#include "app/lifecycle.h"
-#include "app/main_loop.h"
-#include "app/program.h"
-#include "library/rewrite.h"
-#include "library/selection_env.h"
+#include "core/console_out.h"
+#include "core/keycodes.h"
+#include "core/program.h"
+#include "core/upper_case.h"
 #include "library/setting_lines.h"
 #include "screen/menu_text.h"
 #include "screen/panels.h"
@@ -27,9 +23,6 @@ constexpr auto kHelp4 = Sjis(u8" ESC  復帰                   G  R  B    (中�
 constexpr auto kHelp5 = Sjis(u8" ﾘﾀｰﾝ 保存復帰            +1 1  2  3  = ");
 constexpr auto kHelp6 = Sjis(u8" ←↑↓→ 移動            -1 0  ,  . ");
 
-// Colour fields per element: 0, 1 or 2.
-constexpr int kColourFields[12] = {2, 2, 0, 0, 2, 2, 1, 0, 2, 2, 2, 0};
-
 struct Cap {
   int x1, y1, x2, y2;
 };
@@ -45,7 +38,7 @@ bool FieldExists(const Program& p, int element, int field) {
   const SettingPosition& s = p.settings.pos[element];
   if (!s.present) return false;
   if (field == 0) return true;
-  return field <= kColourFields[element] && field <= s.colourFields;
+  return field <= ColourFieldCount(element) && field <= s.colourFields;
 }
 
 int FieldColumn(const Program& p, int element, int field) {
@@ -245,25 +238,17 @@ void ChangeField(Program& p, int place, int direction) {
   }
 }
 
-void RunCustomisation(Program& p) {
+bool RunCustomisation(Program& p) {
   OpenCustomisation(p);
   for (;;) {
     while (!KbKeyWaiting(p.m)) {
     }
     const KeyCode k = KbReadKey(p.m);
-    if (k == key::kReturn) {
-      p.disp.labelColumnRun = true;
-      LibraryRewrite(p);
-    }
-    if (k == key::kEsc) {
-      ResetIdle(p);
-      RestoreCustomBands(p);
-      FullRedraw(p);
-      return;
-    }
+    if (k == key::kReturn) return true;
+    if (k == key::kEsc) return false;
     const int field = p.custom.customField;
-    static constexpr uint8_t kKeys[] = {key::kDown, key::kUp, key::kLeft, key::kRight, 0x4A, 0x4B,
-                                        0x4C, key::kKpEqual, 0x4E, key::kKpComma, key::kKpPeriod};
+    static constexpr uint8_t kKeys[] = {key::kDown, key::kUp, key::kLeft, key::kRight, key::kKp1, key::kKp2,
+                                        key::kKp3, key::kKpEqual, key::kKp0, key::kKpComma, key::kKpPeriod};
     bool known = false;
     for (uint8_t c : kKeys) known = known || c == k;
     if (!known) continue;
@@ -273,11 +258,11 @@ void RunCustomisation(Program& p) {
       case key::kUp: PreviousElement(p); break;
       case key::kLeft: PreviousField(p); break;
       case key::kRight: NextField(p); break;
-      case 0x4A: ChangeField(p, 0, +1); break;  // keypad 1
-      case 0x4B: ChangeField(p, 1, +1); break;  // keypad 2
-      case 0x4C: ChangeField(p, 2, +1); break;  // keypad 3
+      case key::kKp1: ChangeField(p, 0, +1); break;
+      case key::kKp2: ChangeField(p, 1, +1); break;
+      case key::kKp3: ChangeField(p, 2, +1); break;
       case key::kKpEqual: if (field == 0) ChangeField(p, 3, +1); break;
-      case 0x4E: ChangeField(p, 0, -1); break;  // keypad 0
+      case key::kKp0: ChangeField(p, 0, -1); break;
       case key::kKpComma: ChangeField(p, 1, -1); break;
       default: ChangeField(p, 2, -1); break;    // keypad .
     }

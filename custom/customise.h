@@ -13,7 +13,8 @@ void PreviousElement(Program& p);
 void NextField(Program& p);
 void PreviousField(Program& p);
 void ChangeField(Program& p, int place, int direction);
-// The screen's own key loop; returns after ESC (RETURN never returns).
-void RunCustomisation(Program& p);
+// The screen's own key loop: true when RETURN saves the changes (the caller
+// rewrites the library), false after ESC (the caller goes back to the menu).
+bool RunCustomisation(Program& p);
 
 }  // namespace qk

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/program.h"
+#include "core/program.h"
 #include "platform/dos.h"
 #include "platform/sjis.h"
 
@@ -22,7 +22,7 @@ void WriteSetLibLine(Program& p, uint16_t handle) {
   if (len > kPathBuf - 1) len = kPathBuf - 1;
   BatchWrite(p, handle, kSetLib, kSetLibLen);
   BatchWrite(p, handle, p.paths.libPath, len);
-  BatchWrite(p, handle, kBatchLineEnd, 2);
+  BatchWrite(p, handle, kCrLf, 2);
 }
 
 namespace {

@@ -4,11 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "core/bytes.h"
+
 namespace qk {
 
 struct Program;
 
-inline constexpr uint8_t kBatchLineEnd[2] = {0x0D, 0x0A};
 inline constexpr char kLauncherText[] = "ECHO OFF\r\nCLS\r\nQK_EXE %1\r\n%QKTMP%QK$ ";
 inline constexpr int kLauncherTextLen = 37;
 inline constexpr int kEchoOffLen = 10;  // "ECHO OFF" CR LF, the first bytes of the launcher text

@@ -2,11 +2,12 @@
 
 #include <cstring>
 
-#include "app/messages.h"
-#include "app/program.h"
+#include "core/bytes.h"
+#include "core/console_out.h"
+#include "core/messages.h"
+#include "core/program.h"
 #include "exec/batch_file.h"
 #include "exec/run_batch.h"
-#include "library/library.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
@@ -14,18 +15,11 @@ namespace qk {
 
 namespace {
 
-constexpr uint8_t kCr = 0x0D;
-constexpr uint8_t kLf = 0x0A;
-constexpr uint8_t kTab = 0x09;
 constexpr int kPauseCount = 23;  // title, empty line and 21 body lines
 
 constexpr auto kViewPromptHead = Sjis(u8"\r\n次のキーを押してください（ [ｽﾍﾟ-ｽ]復帰   [XFER]編集   [B]");
 constexpr auto kViewPromptTail = Sjis(u8"ﾌｧｲﾙ作成  ） ");
 constexpr auto kPausePrompt = Sjis(u8"\r\nなにかキーを押してください  ");
-
-void Put(Program& p, const char* ascii) {
-  DosPutString(p.m, reinterpret_cast<const uint8_t*>(ascii), static_cast<int>(std::strlen(ascii)));
-}
 
 }  // namespace
 
@@ -33,15 +27,15 @@ int ListItem(Program& p, int index, bool pauseless) {
   static const char kColour[8] = {'0', '4', '1', '5', '2', '6', '3', '7'};
   char colour[] = "\x1b[30m";
   colour[3] = kColour[(p.settings.attr[5] >> 5) & 7];
-  Put(p, colour);
-  Put(p, "\x1b[2J");
+  ConsoleText(p, colour);
+  ConsoleText(p, kClearScreen);
   DosPutChar(p.m, ' ');
   // The row the console cursor stands on; the listing returns the one above.
   int row = 0;
   if (!ItemExists(p.lib, index)) return row - 1;
 
   const uint8_t* img = p.lib.image;
-  uint32_t end = p.lib.dataEnd < kImageSize ? p.lib.dataEnd : kImageSize;
+  const uint32_t end = DataEnd(p.lib);
   uint32_t i = p.lib.items[index].pos + 1;  // past the '/'
   while (i < end && (img[i] == ' ' || img[i] == kTab)) ++i;
   int count = 0;
@@ -49,25 +43,25 @@ int ListItem(Program& p, int index, bool pauseless) {
     uint8_t b = img[i++];
     if (b == kEndMark) break;
     DosPutChar(p.m, count == 0 && b == kTab ? ' ' : b);
-    if (b == kLf) ++row;
-    if (count == 0 && i < end && img[i] == kCr) {
+    if (b == kLF) ++row;
+    if (count == 0 && i < end && img[i] == kCR) {
       DosPutChar(p.m, ' ');
-      DosPutChar(p.m, kLf);
+      DosPutChar(p.m, kLF);
       ++row;
       count = 1;
     }
-    if (b != kLf) continue;
+    if (b != kLF) continue;
     if (i >= end || img[i] == '/' || img[i] == '*' || img[i] == kEndMark) break;
     if (++count == 1) {
-      DosPutChar(p.m, kLf);
+      DosPutChar(p.m, kLF);
       ++row;
       ++count;
     }
     if (count == kPauseCount) {
       if (pauseless) break;
-      DosPutString(p.m, kPausePrompt.bytes, static_cast<int>(kPausePrompt.len));
+      ConsoleText(p, kPausePrompt);
       DosReadKeyNoEcho(p.m);
-      Put(p, "\x1b[3;1H\x1b[0J");
+      ConsoleText(p, "\x1b[3;1H\x1b[0J");
       count = 2;
       row = 2;
     }
@@ -77,9 +71,9 @@ int ListItem(Program& p, int index, bool pauseless) {
 
 void ShowViewPrompt(Program& p, int index) {
   ItemName(p, index);
-  DosPutString(p.m, kViewPromptHead.bytes, static_cast<int>(kViewPromptHead.len));
+  ConsoleText(p, kViewPromptHead);
   for (int k = 0; k < p.exec.itemNameLen; ++k) DosPutChar(p.m, static_cast<uint8_t>(p.exec.itemName[k]));
-  DosPutString(p.m, kViewPromptTail.bytes, static_cast<int>(kViewPromptTail.len));
+  ConsoleText(p, kViewPromptTail);
 }
 
 // The export goes to the current directory under the label alone; when that

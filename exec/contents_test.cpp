@@ -1,7 +1,7 @@
 #include "exec/contents.h"
 
-#include "exec/exec_fixture.h"
 #include "exec/run_batch.h"
+#include "tests/support/exec_fixture.h"
 
 namespace qk::test {
 namespace {
@@ -165,7 +165,7 @@ TEST_F(ExportTest, BodyLinesOnlyIntoTheCurrentDirectory) {
   UseLibrary(kRecord + "/001.BAT    T\r\nCOPY %3 X\r\n\tTAB\r\n" + std::string(130, 'z') + "\r\n*PAGE\r\n/002 U\r\n\x1a");
   ASSERT_TRUE(ExportItem(*p, 0));
   EXPECT_EQ(Slurp(Host("WORK/001.BAT")), "COPY %3 X\r\n\tTAB\r\n" + std::string(128, 'z') + "\r\n");
-  EXPECT_FALSE(Exists(Host("TMP/001.BAT")));
+  EXPECT_FALSE(FileExists(Host("TMP/001.BAT")));
   EXPECT_EQ(p->exec.highestParameter, 0);
   // An item without body lines gives an empty file; an existing one is
   // overwritten.
@@ -187,7 +187,7 @@ TEST_F(ExportTest, NamesThatAreNoFilesAndFailedWrites) {
   p->m.dos.faults.op = DosOp::Write;
   p->m.dos.faults.at = p->m.dos.faults.calls[static_cast<int>(DosOp::Write)] + 2;
   EXPECT_FALSE(ExportItem(*p, 0));
-  EXPECT_FALSE(Exists(Host("WORK/001.BAT")));
+  EXPECT_FALSE(FileExists(Host("WORK/001.BAT")));
 }
 
 TEST_F(ExportTest, FilesInUseAreNeverOverwritten) {

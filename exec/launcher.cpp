@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/program.h"
+#include "core/program.h"
+#include "core/record.h"
 #include "exec/batch_file.h"
-#include "library/loader.h"
 #include "platform/dos.h"
 
 namespace qk {
@@ -40,7 +40,7 @@ bool WriteLauncher(Program& p, const uint8_t* paramText, int len) {
   p.exec.writeFailed = false;
   BatchWrite(p, h, kLauncherText, kLauncherTextLen);
   BatchWrite(p, h, paramText, len);
-  BatchWrite(p, h, kBatchLineEnd, 2);
+  BatchWrite(p, h, kCrLf, 2);
   bool closed = DosClose(p.m, h);
   p.life.handles[kLauncher] = 0;
   return closed && !p.exec.writeFailed;
@@ -49,7 +49,7 @@ bool WriteLauncher(Program& p, const uint8_t* paramText, int len) {
 // The caller repeats this until it succeeds, so a write that failed is
 // reported like a create that failed: an end variant cut short could leave
 // the loop running on whatever the file still says.
-bool WriteEndBatch(Program& p) {
+bool WriteEndBatch(Program& p, RecordPointer at) {
   uint16_t& slot = p.life.handles[kRunBatchEnd];
   if (slot != 0) {
     DosClose(p.m, slot);
@@ -61,7 +61,7 @@ bool WriteEndBatch(Program& p) {
   p.exec.writeFailed = false;
   BatchWrite(p, h, kLauncherText + kClsOffset, kClsLen);
   WriteSetLibLine(p, h);
-  if (p.lib.handle != 0) WriteResumeRecord(p, p.lib.handle, 12);
+  if (p.lib.handle != 0) WriteResumeRecord(p, p.lib.handle, kRecordLen, at);
   bool closed = DosClose(p.m, h);
   slot = 0;
   return closed && !p.exec.writeFailed;

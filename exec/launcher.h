@@ -2,12 +2,15 @@
 #pragma once
 #include <cstdint>
 
+#include "core/record.h"
+
 namespace qk {
 
 struct Program;
 
 bool WriteLauncher(Program& p, const uint8_t* paramText, int len);
-bool WriteEndBatch(Program& p);
+// The end variant; the resume record is written with the pointer at `at`.
+bool WriteEndBatch(Program& p, RecordPointer at);
 void WriteRestartBatch(Program& p);
 
 }  // namespace qk

@@ -1,6 +1,6 @@
 #include "exec/launcher.h"
 
-#include "exec/exec_fixture.h"
+#include "tests/support/exec_fixture.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,16 +82,16 @@ TEST_F(ExecTest, EndVariantClosesTheItemBatchAndStoresTheRecord) {
   ASSERT_NE(open, 0);
   p->life.handles[kRunBatchEnd] = open;
 
-  ASSERT_TRUE(WriteEndBatch(*p));
+  ASSERT_TRUE(WriteEndBatch(*p, RecordPointer{0x12, 0x1A4}));
   std::string end = Slurp(Host("TMP/QK$.BAT"));
   EXPECT_EQ(end, "CLS\r\nSET QKLIB=A:\\MENU.LB\r\n");
   EXPECT_EQ(end.size(), 27u);
   EXPECT_EQ(p->life.handles[kRunBatchEnd], 0);
   EXPECT_FALSE(DosClose(p->m, open));  // already closed
-  EXPECT_EQ(Slurp(Host("MENU.LB")).substr(0, 4), "0305");
+  EXPECT_EQ(Slurp(Host("MENU.LB")).substr(0, 14), "0305001201A4\r\n");
 
   UseBatchDir("A:\\MISSING\\");
-  EXPECT_FALSE(WriteEndBatch(*p));
+  EXPECT_FALSE(WriteEndBatch(*p, RecordPointer{}));
 }
 
 TEST_F(ExecTest, RestartVariant) {
@@ -99,7 +99,7 @@ TEST_F(ExecTest, RestartVariant) {
   EXPECT_EQ(Slurp(Host("TMP/QK$.BAT")), "SET QKLIB=A:\\MENU.LB\r\n%QKTMP%QK\r\n");
   UseBatchDir("A:\\MISSING\\");
   WriteRestartBatch(*p);  // silent
-  EXPECT_FALSE(Exists(Host("MISSING")));
+  EXPECT_FALSE(FileExists(Host("MISSING")));
 }
 
 }  // namespace

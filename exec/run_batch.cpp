@@ -4,12 +4,13 @@
 
 #include <cstring>
 
-#include "app/lifecycle.h"
-#include "app/program.h"
+#include "core/bytes.h"
+#include "core/console_out.h"
+#include "core/ends.h"
+#include "core/program.h"
+#include "core/record.h"
+#include "core/upper_case.h"
 #include "exec/batch_file.h"
-#include "library/library.h"
-#include "library/loader.h"
-#include "library/selection_env.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
@@ -17,16 +18,13 @@ namespace qk {
 
 namespace {
 
-constexpr uint8_t kCr = 0x0D;
-constexpr uint8_t kLf = 0x0A;
-constexpr uint8_t kTab = 0x09;
 
 // Where a label stops: a blank, CR, tab or the full-width space. LF and the
 // end mark stop it too, so a line without its CR never lends the next line
 // to the name.
 bool EndsLabel(const uint8_t* s, int i, int end) {
   uint8_t b = s[i];
-  if (b == ' ' || b == kCr || b == kTab || b == kLf || b == kEndMark) return true;
+  if (b == ' ' || b == kCR || b == kTab || b == kLF || b == kEndMark) return true;
   return b == 0x81 && i + 1 < end && s[i + 1] == 0x40;
 }
 
@@ -41,7 +39,7 @@ void ItemName(Program& p, int index) {
   e.itemNameLen = 0;
   if (!ItemExists(p.lib, index)) return;
   const uint8_t* img = p.lib.image;
-  int end = static_cast<int>(p.lib.dataEnd < kImageSize ? p.lib.dataEnd : kImageSize);
+  const int end = static_cast<int>(DataEnd(p.lib));
   int i = p.lib.items[index].pos + 1;  // past the '/'
   while (i < end && img[i] == ' ') ++i;
   bool lead = false;
@@ -113,7 +111,7 @@ void WriteLineNumber(Program& p, uint16_t h) {
 void ScanParameters(Program& p) {
   const uint8_t* s = p.lib.lineBuf;
   int len = p.lib.lineLen;
-  for (int i = 0; i < len && s[i] != kLf; ++i) {
+  for (int i = 0; i < len && s[i] != kLF; ++i) {
     if (CountsAsParameter(s, len, i) && s[i + 1] > p.exec.highestParameter) p.exec.highestParameter = s[i + 1];
   }
 }
@@ -130,13 +128,13 @@ void CopyBodyLine(Program& p, uint16_t handle, bool runBatch) {
   if (len > kLineBuf) len = kLineBuf;
   if (!(runBatch && p.disp.editorMode)) {
     BatchWrite(p, handle, s, len);
-    if (len == 0 || s[len - 1] != kLf) {
-      if (len > 0 && s[len - 1] == kCr) BatchWrite(p, handle, kBatchLineEnd + 1, 1);
-      else BatchWrite(p, handle, kBatchLineEnd, 2);
+    if (len == 0 || s[len - 1] != kLF) {
+      if (len > 0 && s[len - 1] == kCR) BatchWrite(p, handle, kCrLf + 1, 1);
+      else BatchWrite(p, handle, kCrLf, 2);
     }
   } else {
     int textEnd = 0;
-    while (textEnd < len && s[textEnd] != kCr && s[textEnd] != kLf) ++textEnd;
+    while (textEnd < len && s[textEnd] != kCR && s[textEnd] != kLF) ++textEnd;
     int i = 0;
     while (i < textEnd && !((s[i] == '+' || s[i] == '-') && i + 1 < textEnd && s[i + 1] >= '0' && s[i + 1] <= '9')) ++i;
     BatchWrite(p, handle, s, i);
@@ -149,12 +147,12 @@ void CopyBodyLine(Program& p, uint16_t handle, bool runBatch) {
       BatchWrite(p, handle, s + i, textEnd - i);
     }
     if (p.disp.pageFileMode) BatchWrite(p, handle, kPageSuffix, kPageSuffixLen);
-    BatchWrite(p, handle, kBatchLineEnd, 2);
+    BatchWrite(p, handle, kCrLf, 2);
   }
   if (runBatch) ScanParameters(p);
 }
 
-bool WriteRunBatch(Program& p) {
+bool WriteRunBatch(Program& p, RecordPointer at) {
   if (!RunBatchTempPath(p)) return false;
   Exec& e = p.exec;
   uint16_t h = DosCreate(p.m, e.tempPath, 0x20);
@@ -167,9 +165,9 @@ bool WriteRunBatch(Program& p) {
   if (p.disp.pageFileMode) {
     BatchWrite(p, h, kSetPage, kSetPageLen);
     BatchWrite(p, h, p.pages.filePath, static_cast<int>(strnlen(p.pages.filePath, kPathBuf)));
-    BatchWrite(p, h, kBatchLineEnd, 2);
+    BatchWrite(p, h, kCrLf, 2);
   }
-  if (p.lib.handle != 0) WriteResumeRecord(p, p.lib.handle, 12);
+  if (p.lib.handle != 0) WriteResumeRecord(p, p.lib.handle, kRecordLen, at);
   while (ReadLine(p.lib)) {
     uint8_t first = p.lib.lineLen > 0 ? p.lib.lineBuf[0] : 0;
     if (first == '/' || first == '*') break;
@@ -192,18 +190,18 @@ bool WriteRunBatch(Program& p) {
 }
 
 int AskParameters(Program& p) {
-  DosPutString(p.m, kBatchLineEnd, 2);
-  DosPutString(p.m, kParamOpen.bytes, static_cast<int>(kParamOpen.len));
+  ConsoleText(p, kCrLf, 2);
+  ConsoleText(p, kParamOpen);
   if (p.exec.highestParameter > '1') {
-    DosPutString(p.m, kParamRange.bytes, static_cast<int>(kParamRange.len));
+    ConsoleText(p, kParamRange);
     DosPutChar(p.m, p.exec.highestParameter);
   }
-  DosPutString(p.m, reinterpret_cast<const uint8_t*>(")="), 2);
+  ConsoleText(p, ")=");
   int n = DosReadLine(p.m, p.exec.paramText, 128);
   if (n < 0) n = 0;
   if (n > 127) n = 127;
   p.exec.paramLen = n;
-  DosPutChar(p.m, kLf);
+  DosPutChar(p.m, kLF);
   return n;
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/record.h"
+
 namespace qk {
 
 struct Program;
@@ -17,8 +19,8 @@ bool RunBatchTempPath(Program& p);
 // another "%", followed by 1 to 9, within the line's len bytes.
 bool CountsAsParameter(const uint8_t* s, int len, int i);
 // False when the temporary file cannot be created; ErrorExit on a failed
-// rename.
-bool WriteRunBatch(Program& p);
+// rename. The resume record is written on the way, with the pointer at `at`.
+bool WriteRunBatch(Program& p, RecordPointer at);
 void CopyBodyLine(Program& p, uint16_t handle, bool runBatch);
 // The prompt and the typed text into p.exec.paramText; returns its length.
 int AskParameters(Program& p);

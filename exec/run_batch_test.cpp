@@ -1,7 +1,7 @@
 #include "exec/run_batch.h"
 
-#include "app/messages.h"
-#include "exec/exec_fixture.h"
+#include "core/messages.h"
+#include "tests/support/exec_fixture.h"
 
 namespace qk::test {
 namespace {
@@ -16,7 +16,7 @@ class RunBatchTest : public ExecTest {
   bool Run(int index) {
     ItemName(*p, index);
     FindItemLine(*p, p->exec.itemName);
-    return WriteRunBatch(*p);
+    return WriteRunBatch(*p, RecordPointer{});
   }
   std::string RunBatch() { return Slurp(Host("TMP/QK$.BAT")); }
 
@@ -37,7 +37,7 @@ TEST_F(RunBatchTest, ItemBecomesTheRunBatch) {
   UseLibrary(kRecord + "/001.BAT    " + S(Sjis(u8"一覧")) + "\r\nDIR /W\r\nTYPE %1\r\n/002    " + S(Sjis(u8"次")) + "\r\nVER\r\n\x1a");
   ASSERT_TRUE(Run(0));
   EXPECT_STREQ(p->exec.tempPath, "A:\\TMP\\001.BAT");
-  EXPECT_FALSE(Exists(Host("TMP/001.BAT")));  // renamed into place
+  EXPECT_FALSE(FileExists(Host("TMP/001.BAT")));  // renamed into place
   EXPECT_EQ(RunBatch(), kFixed + "DIR /W\r\nTYPE %1\r\n" + kCall);
   EXPECT_EQ(p->exec.highestParameter, '1');
   EXPECT_EQ(p->life.handles[kRunBatchEnd], 0);
@@ -224,7 +224,7 @@ TEST_F(RunBatchTest, FailedWriteIsNoSuccess) {
     p->m.dos.faults.op = DosOp::Write;
     p->m.dos.faults.at = writes + nth;
     EXPECT_FALSE(Run(0)) << nth;
-    EXPECT_FALSE(Exists(Host("TMP/001")));
+    EXPECT_FALSE(FileExists(Host("TMP/001")));
     EXPECT_EQ(RunBatch(), "old");
     EXPECT_EQ(p->life.handles[kRunBatchEnd], 0);
   }

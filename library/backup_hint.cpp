@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/program.h"
+#include "core/program.h"
 #include "library/rewrite.h"
 #include "platform/dos.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/program.h"
+#include "core/program.h"
 #include "library/check_run.h"
 #include "library/loader.h"
 #include "library/page_files.h"

@@ -2,7 +2,7 @@
 // its line ends and lengths.
 #include <cstring>
 
-#include "app/program.h"
+#include "core/program.h"
 #include "library/check_run.h"
 #include "library/loader.h"
 #include "platform/sjis.h"

@@ -3,12 +3,12 @@
 // and the batch processor read them.
 #include <cstring>
 
-#include "app/program.h"
+#include "core/percent.h"
+#include "core/program.h"
 #include "exec/batch_file.h"
 #include "exec/run_batch.h"
 #include "library/check_run.h"
 #include "library/setting_lines.h"
-#include "platform/batch/percent.h"
 #include "screen/menu_text.h"
 
 namespace qk {

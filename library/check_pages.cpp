@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/program.h"
+#include "core/program.h"
 #include "library/check_run.h"
 #include "library/page_files.h"
 #include "platform/dos.h"

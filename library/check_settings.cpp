@@ -1,6 +1,7 @@
 // Setting lines: what the parser takes from each, by the places it finds
 // the fields at.
-#include "app/program.h"
+#include "core/bytes.h"
+#include "core/program.h"
 #include "library/check_run.h"
 #include "library/setting_lines.h"
 

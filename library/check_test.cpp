@@ -9,9 +9,10 @@
 #include <map>
 #include <sstream>
 
-#include "platform/batch/batch.h"
+#include "batch/batch.h"
 #include "platform/sjis.h"
 #include "tests/corpus/corpus.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk {
 namespace {
@@ -183,9 +184,8 @@ TEST(Check, SectionsAndPageFiles) {
   for (int i = 20; i <= 45; ++i) lib.append("/").append(std::to_string(100 + i).substr(1)).append("x   item\n");
   const std::string bytes = Library(lib);
   // A folder with the page file under the name as written.
-  char tmpl[] = "/tmp/qkcheck.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  const test::TempDir temp("qkcheck");
+  const std::string dir = temp.path();
   std::ofstream(dir + "/MY NET.LB") << "*MY NET\r\n\x1a";
   const char* drives[26] = {};
   drives[0] = dir.c_str();

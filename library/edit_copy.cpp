@@ -1,7 +1,7 @@
 // The editor's copy of a library and the way back.
 #include "library/edit_copy.h"
 
-#include "library/library.h"
+#include "core/library.h"
 #include "platform/sjis.h"
 
 namespace qk {

@@ -3,9 +3,10 @@
 
 #include <cstring>
 
-#include "app/lifecycle.h"
-#include "app/mouse.h"
-#include "app/program.h"
+#include "core/bytes.h"
+#include "core/ends.h"
+#include "core/program.h"
+#include "core/record.h"
 #include "library/page_files.h"
 #include "library/setting_lines.h"
 #include "platform/dos.h"
@@ -15,9 +16,6 @@ namespace qk {
 namespace {
 
 constexpr int kReads = kImageSize / kBlock;  // 56
-constexpr uint8_t kCR = 0x0D;
-constexpr uint8_t kLF = 0x0A;
-constexpr int kRecordLen = 12;
 
 void ClearImage(Library& lib) {
   std::memset(lib.image, 0, sizeof lib.image);
@@ -44,25 +42,6 @@ void ApplyTruncation(Library& lib, bool lastReadHadData) {
       return;
     }
   }
-}
-
-// 10 × first + second as the files hold it, on a valid page or position.
-int RecordField(const Library& lib, int at) {
-  if (lib.dataEnd < static_cast<uint32_t>(at + 2)) return -1;
-  return TwoDigits(lib.image[at], lib.image[at + 1]);
-}
-
-void PutTwoDigits(int v, uint8_t* out) {
-  if (v < 0) v = 0;
-  if (v > 99) v = 99;
-  out[0] = static_cast<uint8_t>('0' + v / 10);
-  out[1] = static_cast<uint8_t>('0' + v % 10);
-}
-
-void PutHex4(int v, uint8_t* out) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const unsigned u = static_cast<unsigned>(v) & 0xFFFFu;
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(kHex[(u >> (12 - 4 * i)) & 0xF]);
 }
 
 // The length of the line just read without its line end, as far as the
@@ -163,49 +142,14 @@ void ApplyResumeRecord(Program& p) {
   sel.currentRow = 2;
   sel.selectedIndex = 0;
   sel.previousPage = 0;
-  const int page = RecordField(p.lib, 0);
+  const int page = RecordNumber(p.lib, 0);
   if (page < 1 || page > 10) return;
-  int position = RecordField(p.lib, 2);
+  int position = RecordNumber(p.lib, 2);
   if (position < 1 || position > 20) position = 1;
   sel.currentPage = page - 1;
   sel.previousPage = sel.currentPage;
   sel.currentRow = position + 1;
   sel.selectedIndex = sel.currentPage * 20 + position - 1;
-}
-
-void BuildResumeRecord(int page, int row, int x, int y, uint8_t out[12]) {
-  PutTwoDigits(page + 1, out);
-  PutTwoDigits(row - 1, out + 2);
-  PutHex4(x, out + 4);
-  PutHex4(y, out + 8);
-}
-
-bool HasResumeRecord(const Library& lib) {
-  // Line 1 is a record when it holds exactly twelve characters before its
-  // CR LF. A first line that starts like a setting, page or item line is the
-  // user's own text, however long.
-  if (lib.dataEnd < static_cast<uint32_t>(kRecordLen + 2)) return false;
-  for (int i = 0; i < kRecordLen; ++i) {
-    const uint8_t b = lib.image[i];
-    if (b == kCR || b == kLF || b == kEndMark) return false;
-  }
-  const uint8_t first = lib.image[0];
-  if (first == '#' || first == '*' || first == '/') return false;
-  return lib.image[kRecordLen] == kCR && lib.image[kRecordLen + 1] == kLF;
-}
-
-bool WriteResumeRecord(Program& p, uint16_t handle, int bytes) {
-  if (!HasResumeRecord(p.lib)) return true;  // nothing of the user's is overwritten
-  if (bytes < 0) bytes = 0;
-  if (bytes > kRecordLen) bytes = kRecordLen;
-  int x = 0, y = 0;
-  PointerForRecord(p, &x, &y);
-  uint8_t rec[kRecordLen];
-  BuildResumeRecord(p.sel.currentPage, p.sel.currentRow, x, y, rec);
-  uint32_t at = 0;
-  if (!DosSeek(p.m, handle, 0, 0, &at)) return false;
-  DosWrite(p.m, handle, rec, static_cast<uint32_t>(bytes));
-  return true;
 }
 
 }  // namespace qk

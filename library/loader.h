@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/record.h"
+
 namespace qk {
 
 struct Program;
@@ -17,13 +19,5 @@ void TakeFileSize(Program& p);
 // Item table, page lines and setting lines in one pass.
 void IndexLibrary(Program& p);
 void ApplyResumeRecord(Program& p);
-// The resume record from page, row and pointer position.
-void BuildResumeRecord(int page, int row, int x, int y, uint8_t out[12]);
-// True when line 1 is a twelve-character record ending in CR LF, so that
-// writing the record over it loses nothing.
-bool HasResumeRecord(const Library& lib);
-// Writes the first `bytes` (4 or 12) of the current record at offset 0 of the
-// file behind `handle`; false when the seek fails.
-bool WriteResumeRecord(Program& p, uint16_t handle, int bytes);
 
 }  // namespace qk

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "library/test_util.h"
+#include "tests/support/program_fixture.h"
 
 namespace qk {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "app/lifecycle.h"
-#include "app/main_loop.h"
-#include "app/program.h"
+#include "core/bytes.h"
+#include "core/ends.h"
+#include "core/program.h"
 #include "library/rewrite.h"
 #include "platform/dos.h"
 #include "platform/sjis.h"
@@ -15,19 +15,10 @@ namespace qk {
 
 namespace {
 
-constexpr uint8_t kCR = 0x0D;
-constexpr uint8_t kLF = 0x0A;
 constexpr int kPiece = 128;
 constexpr uint32_t kRoom = 56594;
 
 bool SingleByteChar(uint8_t b) { return (b >= 0x20 && b <= 0x7F) || (b >= 0xA0 && b <= 0xDF); }
-
-// Writes to the new library or ends the pass the way a failed rewrite ends.
-void WriteNew(Program& p, const uint8_t* b, uint32_t n) {
-  if (n == 0) return;
-  const int32_t w = DosWrite(p.m, p.life.handles[kNewLibrary], b, n);
-  if (w < 0 || static_cast<uint32_t>(w) != n) RewriteFail(p, Msg(kMsgWriteError));
-}
 
 }  // namespace
 
@@ -103,17 +94,9 @@ int SectionOfPage(int page) {
   return page >= 9 ? 10 : page + 1;
 }
 
-void PageEdit(Program& p, int section) {
-  if (!PageFileName(p, section)) ErrorExit(p, Msg(kMsgNoPageFile));
-  p.pages.pageEdit = true;
-  p.disp.editorMode = true;
-  p.disp.pageFileMode = true;
-  RunDirect(p, 200);
-}
-
 bool CheckRoom(const Program& p) { return p.lib.fileSize < kRoom; }
 
-[[noreturn]] void PageLoad(Program& p, int section) {
+void PageLoad(Program& p, int section) {
   if (!CheckRoom(p)) ErrorExit(p, Msg(kMsgNoRoom));
   if (!PageFileName(p, section)) ErrorExit(p, Msg(kMsgNoPageFile));
   const Pages& pg = p.pages;
@@ -139,7 +122,7 @@ bool CheckRoom(const Program& p) { return p.lib.fileSize < kRoom; }
     if (n < 0) RewriteFail(p, Msg(kMsgReadError));
     if (n == 0) break;
     const uint32_t got = static_cast<uint32_t>(n > kPiece ? kPiece : n);
-    WriteNew(p, piece, got);
+    RewriteWrite(p, piece, got);
     beforeLast = got >= 2 ? piece[got - 2] : last;
     last = piece[got - 1];
     total += got;
@@ -148,7 +131,6 @@ bool CheckRoom(const Program& p) { return p.lib.fileSize < kRoom; }
   // without one loses nothing. A last line without its CR LF gets one, so
   // that the next page line stays a line of its own, and a library always
   // ends with its end mark.
-  static constexpr uint8_t kCrLf[2] = {kCR, kLF};
   static constexpr uint8_t kMark[1] = {kEndMark};
   const bool endsInMark = total > 0 && last == kEndMark;
   const bool hasText = endsInMark ? total > 1 : total > 0;
@@ -158,13 +140,12 @@ bool CheckRoom(const Program& p) { return p.lib.fileSize < kRoom; }
     uint32_t at = 0;
     if (!DosSeek(p.m, p.life.handles[kNewLibrary], -1, 2, &at)) RewriteFail(p, Msg(kMsgWriteError));
   }
-  if (addLineEnd) WriteNew(p, kCrLf, 2);
+  if (addLineEnd) RewriteWrite(p, kCrLf, 2);
   if (tail) {
     RewriteWriteRange(p, pg.section[section + 1].pos, p.lib.loadedEnd);
   } else if (!endsInMark || addLineEnd) {
-    WriteNew(p, kMark, 1);
+    RewriteWrite(p, kMark, 1);
   }
-  RewriteFinish(p);
 }
 
 }  // namespace qk

@@ -17,8 +17,9 @@ void DerivePageDirectory(Program& p);
 bool PageFileName(Program& p, int section);
 // The section of menu page `page`: P1..P10.
 int SectionOfPage(int page);
-void PageEdit(Program& p, int section);
-[[noreturn]] void PageLoad(Program& p, int section);
+// The new library with section `section` replaced by its page file, up to
+// the rewrite's finish (the caller's); ErrorExit when it cannot be done.
+void PageLoad(Program& p, int section);
 // The room-left check before any page load.
 bool CheckRoom(const Program& p);
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/messages.h"
+#include "core/messages.h"
 #include "library/rewrite.h"
-#include "library/test_util.h"
+#include "tests/support/program_fixture.h"
 
 namespace qk {
 namespace {
@@ -99,9 +99,6 @@ TEST(PageFiles, APathTooLongIsNoPageFile) {
   std::memcpy(p->pages.section[1].name, "ABCDEFG", 7);
   EXPECT_FALSE(PageFileName(*p, 1));
   EXPECT_STREQ(p->pages.filePath, "");
-  const test::InProcessEnd r = test::RunToEnd(*p, [&] { PageEdit(*p, 1); });
-  EXPECT_TRUE(r.Shows(test::Text(kMsgNoPageFile))) << r.message;
-  EXPECT_FALSE(p->disp.editorMode);
 }
 
 TEST(PageFiles, Directory) {
@@ -133,20 +130,6 @@ TEST(PageFiles, Directory) {
     EXPECT_STREQ(p->pages.dir, c.dir);
     EXPECT_EQ(p->pages.dirLen, static_cast<int>(std::strlen(c.dir)));
   }
-}
-
-TEST(PageFiles, PageEditSetsTheFlagsAndName) {
-  auto p = NewProgram();
-  std::strcpy(p->paths.libPath, "A:\\MENU.LB");
-  p->paths.libPathLen = 10;
-  Load(*p, LibText({"010100000000", "*SETUP", "*TOOLS", "/001    A"}));
-  DerivePageDirectory(*p);
-  test::RunToEnd(*p, [&] { PageEdit(*p, 1); });  // the editor item's run follows
-  EXPECT_TRUE(p->pages.pageEdit);
-  EXPECT_TRUE(p->disp.editorMode);
-  EXPECT_TRUE(p->disp.pageFileMode);
-  EXPECT_STREQ(p->pages.fileName, "TOOLS.LB");
-  EXPECT_STREQ(p->pages.filePath, "A:\\TOOLS.LB");
 }
 
 TEST(PageFiles, SectionOfPage) {

@@ -1,34 +1,22 @@
-// The library rewrite: backup, new file, resume record, restart.
+// The library rewrite: backup, new file, resume record, the new file put in
+// place. The restart that follows is the caller's.
 #include "library/rewrite.h"
 
 #include <cstring>
 
-#include "app/lifecycle.h"
-#include "app/mouse.h"
-#include "app/program.h"
-#include "exec/launcher.h"
-#include "library/loader.h"
+#include "core/ends.h"
+#include "core/program.h"
+#include "core/record.h"
 #include "library/page_files.h"
 #include "platform/dos.h"
 
 namespace qk {
 
-namespace {
-
-constexpr int kRecordLen = 12;
-
-void WriteChecked(Program& p, const uint8_t* b, uint32_t n) {
+void RewriteWrite(Program& p, const uint8_t* b, uint32_t n) {
   if (n == 0) return;
   const int32_t w = DosWrite(p.m, p.life.handles[kNewLibrary], b, n);
   if (w < 0 || static_cast<uint32_t>(w) != n) RewriteFail(p, Msg(kMsgWriteError));
 }
-
-uint32_t Limit(const Program& p) {
-  const uint32_t end = p.lib.loadedEnd;
-  return end < static_cast<uint32_t>(kImageSize) ? end : static_cast<uint32_t>(kImageSize);
-}
-
-}  // namespace
 
 bool BackupName(const char* libPath, char* out) {
   // The extension is looked for in the file name only: a dot in a folder
@@ -93,15 +81,15 @@ void RewriteBegin(Program& p) {
 }
 
 void RewriteWriteRange(Program& p, uint32_t from, uint32_t to) {
-  const uint32_t limit = Limit(p);
+  const uint32_t limit = LoadedEnd(p.lib);
   if (to > limit) to = limit;
   if (from >= to) return;
-  WriteChecked(p, p.lib.image + from, to - from);
+  RewriteWrite(p, p.lib.image + from, to - from);
 }
 
 void RewriteWriteImage(Program& p) {
   const Library& lib = p.lib;
-  const uint32_t limit = Limit(p);
+  const uint32_t limit = LoadedEnd(p.lib);
   if (lib.truncated) {
     RewriteWriteRange(p, 0, limit);
     return;
@@ -118,28 +106,17 @@ void RewriteWriteImage(Program& p) {
   RewriteWriteRange(p, whole, end);
 }
 
-[[noreturn]] void RewriteFinish(Program& p) {
+void RewriteCommit(Program& p, RecordPointer at) {
   const uint16_t h = p.life.handles[kNewLibrary];
   if (HasResumeRecord(p.lib)) {
-    int x = 0, y = 0;
-    PointerForRecord(p, &x, &y);
     uint8_t rec[kRecordLen];
-    BuildResumeRecord(p.sel.currentPage, p.sel.currentRow, x, y, rec);
-    uint32_t at = 0;
-    if (!DosSeek(p.m, h, 0, 0, &at)) RewriteFail(p, Msg(kMsgWriteError));
-    WriteChecked(p, rec, kRecordLen);
+    BuildResumeRecord(p.sel.currentPage, p.sel.currentRow, at.x, at.y, rec);
+    uint32_t pos = 0;
+    if (!DosSeek(p.m, h, 0, 0, &pos)) RewriteFail(p, Msg(kMsgWriteError));
+    RewriteWrite(p, rec, kRecordLen);
   }
   if (!DosCommitFile(p.m, h)) RewriteFail(p, Msg(kMsgWriteError));
   if (!DosReplaceCommit(p.m, p.paths.replace)) RewriteFail(p, Msg(kMsgRenameError));
-  WriteRestartBatch(p);
-  ConsoleText(p, "\x1b[>5h");
-  ConsoleText(p, "\x1b[>1h");
-  ConsoleText(p, "\x1b[2J");
-  ConsoleText(p, "\x1b[10;30H");
-  static constexpr auto kConverting = Sjis(u8"変換中です．．．");
-  ConsoleText(p, kConverting);
-  ConsoleText(p, "\x1b[1;1H");
-  Shutdown(p);
 }
 
 bool RewriteFile(Machine& m, const char* path, const uint8_t* data, uint32_t n, Message* failed) {
@@ -183,12 +160,6 @@ bool RewriteFile(Machine& m, const char* path, const uint8_t* data, uint32_t n, 
   }
   if (old != 0) DosClose(m, old);
   return ok;
-}
-
-[[noreturn]] void LibraryRewrite(Program& p) {
-  RewriteBegin(p);
-  RewriteWriteImage(p);
-  RewriteFinish(p);
 }
 
 }  // namespace qk

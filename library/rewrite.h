@@ -1,8 +1,10 @@
-// Writing the library anew with a backup, then restarting the menu.
+// Writing the library anew with a backup. The restart of the menu after it
+// (LibraryRewrite, RewriteFinish) belongs to program control: app/restart.h.
 #pragma once
 #include <cstdint>
 
-#include "app/messages.h"
+#include "core/messages.h"
+#include "core/record.h"
 
 namespace qk {
 
@@ -12,9 +14,11 @@ void RewriteBegin(Program& p);
 void RewriteWriteImage(Program& p);
 // Writes image bytes [from, to) to the new file; ErrorExit when it fails.
 void RewriteWriteRange(Program& p, uint32_t from, uint32_t to);
-[[noreturn]] void RewriteFinish(Program& p);
-// Begin, Write image, Finish.
-[[noreturn]] void LibraryRewrite(Program& p);
+// Writes n bytes to the new file; RewriteFail when it does not take them all.
+void RewriteWrite(Program& p, const uint8_t* b, uint32_t n);
+// The resume record (pointer at `at`) over line 1 of the new file, then the
+// new file under the library's name; RewriteFail when either fails.
+void RewriteCommit(Program& p, RecordPointer at);
 
 struct Machine;
 // Writes `data` as the whole file at the DOS path the way a rewrite writes a

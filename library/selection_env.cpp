@@ -4,8 +4,9 @@
 
 #include <cstring>
 
-#include "app/lifecycle.h"
-#include "app/program.h"
+#include "core/bytes.h"
+#include "core/ends.h"
+#include "core/program.h"
 #include "platform/dos.h"
 
 namespace qk {
@@ -14,7 +15,6 @@ namespace {
 
 constexpr char kNoLibrary[] = "_._";
 constexpr int kBatchDirMax = 27;  // leaves room for a twelve-character label
-constexpr uint8_t kCR = 0x0D;
 
 void SetPlaceholder(Paths& paths) {
   std::memcpy(paths.libPath, kNoLibrary, sizeof kNoLibrary);
@@ -58,18 +58,6 @@ void LibraryFromEnv(Program& p, const char* nameWithEq) {
 }
 
 }  // namespace
-
-uint8_t UpperCaseByte(uint8_t b, bool& lead) {
-  if (lead) {
-    lead = false;
-    return b;
-  }
-  if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA)) {
-    lead = true;
-    return b;
-  }
-  return (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 0x20) : b;
-}
 
 bool EnvLookup(const Dos& d, const char* nameWithEq, char* dest, int cap, bool upper, int* len) {
   // *len: the value's length when it was taken; -1 when the value was found

@@ -3,14 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "core/upper_case.h"
+
 namespace qk {
 
 struct Program;
 struct Dos;
 
-// Shift-JIS-aware upper-casing; `lead` remembers whether the previous byte
-// began a two-byte character.
-uint8_t UpperCaseByte(uint8_t b, bool& lead);
 // Looks up "NAME=" in the environment block; the value (upper-cased when
 // asked) into dest of cap bytes, NUL included. True with *len = the value's
 // length when taken; false with *len = 0 when absent, or with *len = -1 when

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
-#include "library/test_util.h"
+#include "core/messages.h"
+#include "tests/support/program_fixture.h"
 
 namespace qk {
 namespace {

@@ -1,15 +1,12 @@
 // Setting lines: text attributes, palette entries and layout values.
 #include "library/setting_lines.h"
 
-#include "app/program.h"
+#include "core/bytes.h"
+#include "core/program.h"
 
 namespace qk {
 
 namespace {
-
-// The palette entries each element's colour fields fill (0: no field).
-constexpr uint8_t kColourEntries[kElements][2] = {
-    {1, 2}, {3, 4}, {0, 0}, {0, 0}, {5, 6}, {7, 8}, {9, 0}, {0, 0}, {10, 11}, {12, 13}, {14, 15}, {0, 0}};
 
 constexpr const char* kDefaultAttr[kElements] = {"5_R_", "7_R_", "6___", "6___", "5___", "7___",
                                                  "6UR_", "7U__", "7___", "5___", "5_R_", "6_R_"};
@@ -18,10 +15,6 @@ constexpr const char* kDefaultPalette[16] = {"000", "707", "C0C", "606", "B0B", 
 
 constexpr int kAttrWidth = 4;
 constexpr int kColourWidth = 3;
-
-int ColourFieldCount(int element) {
-  return (kColourEntries[element][0] != 0) + (kColourEntries[element][1] != 0);
-}
 
 uint8_t AttributeOf(const uint8_t* f) {
   const int colour = (f[0] >= '0' && f[0] <= '7') ? f[0] - '0' : 2;
@@ -88,10 +81,6 @@ void ApplyLayout(Program& p, int number, uint8_t value) {
 }
 
 }  // namespace
-
-uint8_t TwoDigits(uint8_t a, uint8_t b) {
-  return static_cast<uint8_t>(10 * (a - 0x30) + (b - 0x30));
-}
 
 void SettingsDefaults(Settings& s) {
   for (int e = 0; e < kElements; ++e) {
@@ -163,7 +152,7 @@ void ParseSettingLine(Program& p, const uint8_t* line, int lineLen, uint16_t pos
 void RereadElementLine(Program& p, uint16_t posAfterHash) {
   if (posAfterHash == 0) return;
   const Library& lib = p.lib;
-  const uint32_t limit = lib.dataEnd < static_cast<uint32_t>(kImageSize) ? lib.dataEnd : kImageSize;
+  const uint32_t limit = DataEnd(lib);
   const uint32_t start = posAfterHash - 1u;
   if (start >= limit) return;
   // The line's text ends where the index pass saw it end: at its CR, LF or
@@ -171,7 +160,7 @@ void RereadElementLine(Program& p, uint16_t posAfterHash) {
   int len = 0;
   while (start + len < limit && len < kLineBuf) {
     const uint8_t b = lib.image[start + len];
-    if (b == 0x0D || b == 0x0A || b == kEndMark) break;
+    if (b == kCR || b == kLF || b == kEndMark) break;
     ++len;
   }
   const uint8_t* t = lib.image + start;

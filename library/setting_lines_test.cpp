@@ -5,7 +5,8 @@
 #include <array>
 #include <cstring>
 
-#include "library/test_util.h"
+#include "core/bytes.h"
+#include "tests/support/program_fixture.h"
 
 namespace qk {
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
 #include "platform/tty/tty_backend.h"
-#include "platform/window_backend.h"
-#include "platform/window_remote.h"
+#include "platform/window/window_backend.h"
+#include "platform/window/window_remote.h"
 
 namespace qk {
 
@@ -67,14 +67,9 @@ int HandWindowToTwin(const char* twin, char* const* argv, char* const* envp) {
 }
 
 void BackendClose(Machine& m) {
-  // The environment and the standard streams are the ones BackendOpen saw.
-  Display d;
-  if (!Current(&d)) return;
-  switch (d) {
-    case Display::Headless: HeadlessBackendClose(m); break;
-    case Display::Tty: TtyBackendClose(m); break;
-    case Display::Window: WindowBackendClose(m); break;
-  }
+  // The backend that opened says how it closes: nothing is guessed again
+  // from an environment the pass may have changed.
+  if (m.host.close != nullptr) m.host.close(m);
 }
 
 }  // namespace qk

@@ -1,5 +1,4 @@
 #include "platform/backend.h"
-#include "tests/support/shell.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,10 +8,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+
+#include "platform/machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk {
 namespace {
+
+TEST(Backend, ClosesTheBackendThatOpenedWhateverQkdisplaySaysLater) {
+  auto m = std::make_unique<Machine>();
+  MachineReset(*m);
+  setenv("QKDISPLAY", "headless", 1);
+  unsetenv("QKINPUT");
+  ASSERT_EQ(BackendOpen(*m), 0);
+  ASSERT_NE(m->host.poll, nullptr);
+  setenv("QKDISPLAY", "tty", 1);  // the pass may change its environment
+  BackendClose(*m);
+  EXPECT_EQ(m->host.poll, nullptr);
+  EXPECT_EQ(m->host.close, nullptr);
+  BackendClose(*m);  // closing twice does nothing
+  unsetenv("QKDISPLAY");
+}
 
 TEST(Backend, ChoiceOfDisplay) {
   struct {
@@ -93,11 +111,8 @@ std::string Slurp(const std::string& path) {
 class HeadlessRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "qkrunXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.path();
   }
-  void TearDown() override { RemoveTree(dir_); }
   // The shell's command, in dir_, with the headless environment and the
   // script in file "script"; returns the exit code of the last qk_exe.
   int Shell(const std::string& script, const std::string& cmd) {
@@ -108,6 +123,7 @@ class HeadlessRun : public ::testing::Test {
     int status = std::system(full.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  qk::test::TempDir temp_{"qkrun"};
   std::string dir_;
 };
 

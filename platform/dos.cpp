@@ -101,7 +101,7 @@ bool FindNoCaseEntry(const char* dir, const char* name, char* found, size_t cap)
   return DirFindEntry(nullptr, dir, name, found, cap);
 }
 
-bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap, bool keepMissing) {
+bool ResolveDosPath(const DosDrives& d, DirCache* dirs, const char* path, char* out, size_t cap, bool keepMissing) {
   if (path == nullptr || out == nullptr || cap == 0) return false;
   out[0] = '\0';
   const uint8_t* p = reinterpret_cast<const uint8_t*>(path);
@@ -154,7 +154,7 @@ bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap, bool 
     name[nlen] = '\0';
     char found[1024];
     const char* use = name;
-    if (DirFindEntry(&d.dirs, out, name, found, sizeof found)) use = found;
+    if (DirFindEntry(dirs, out, name, found, sizeof found)) use = found;
     else if (!keepMissing && (!last || !IsDirectory(*out ? out : "/"))) return false;  // a folder on the way is missing
     if (!Append(out, cap, &len, "/", 1) || !Append(out, cap, &len, use, std::strlen(use))) return false;
   }
@@ -162,18 +162,18 @@ bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap, bool 
   return true;
 }
 
-const char* DosDriveRoot(const Dos& d, int index) {
-  if (index < 0 || index >= 26 || d.driveLen[index] == 0) return "";
-  return d.drivePool + d.driveAt[index];
+const char* DosDriveRoot(const DosDrives& d, int index) {
+  if (index < 0 || index >= 26 || d.len[index] == 0) return "";
+  return d.pool + d.at[index];
 }
 
-bool DosSetDriveRoot(Dos& d, int index, const char* root) {
+bool DosSetDriveRoot(DosDrives& d, int index, const char* root) {
   if (index < 0 || index >= 26) return false;
-  d.driveLen[index] = 0;
+  d.len[index] = 0;
   size_t n = strnlen(root, kHostPath);
   if (n >= kHostPath) return false;
   if (n == 0) return true;
-  if (d.drivePoolLen + n + 1 > sizeof d.drivePool) {
+  if (d.poolLen + n + 1 > sizeof d.pool) {
     // Replaced roots leave gaps: close them up. The live roots are each
     // under kHostPath, so one more always fits after that.
     // In the order they lie, so none is overwritten before it moves.
@@ -182,19 +182,19 @@ bool DosSetDriveRoot(Dos& d, int index, const char* root) {
     for (;;) {
       int next = -1;
       for (int i = 0; i < 26; ++i)
-        if (d.driveLen[i] != 0 && !moved[i] && (next < 0 || d.driveAt[i] < d.driveAt[next])) next = i;
+        if (d.len[i] != 0 && !moved[i] && (next < 0 || d.at[i] < d.at[next])) next = i;
       if (next < 0) break;
-      std::memmove(d.drivePool + at, d.drivePool + d.driveAt[next], d.driveLen[next] + 1u);
-      d.driveAt[next] = at;
-      at += d.driveLen[next] + 1u;
+      std::memmove(d.pool + at, d.pool + d.at[next], d.len[next] + 1u);
+      d.at[next] = at;
+      at += d.len[next] + 1u;
       moved[next] = true;
     }
-    d.drivePoolLen = at;
+    d.poolLen = at;
   }
-  std::memcpy(d.drivePool + d.drivePoolLen, root, n + 1);
-  d.driveAt[index] = d.drivePoolLen;
-  d.driveLen[index] = static_cast<uint16_t>(n);
-  d.drivePoolLen += static_cast<uint32_t>(n + 1);
+  std::memcpy(d.pool + d.poolLen, root, n + 1);
+  d.at[index] = d.poolLen;
+  d.len[index] = static_cast<uint16_t>(n);
+  d.poolLen += static_cast<uint32_t>(n + 1);
   return true;
 }
 
@@ -204,9 +204,9 @@ void DosInit(Machine& m, int argc, const char* const* argv, const char* const* e
     if (f.used) close(f.fd);
     f = DosFile{-1, false};
   }
-  for (int i = 0; i < 26; ++i) d.driveLen[i] = 0;
-  d.drivePoolLen = 0;
-  d.defaultDrive = 'A';
+  for (int i = 0; i < 26; ++i) d.drives.len[i] = 0;
+  d.drives.poolLen = 0;
+  d.drives.defaultDrive = 'A';
   if (envp == nullptr) envp = environ;
 
   // The command tail: a blank before each argument, at most 126 bytes, CR.

@@ -27,15 +27,20 @@ struct DosFile {
   bool used;  // false: the handle is free (a zeroed table is all free)
 };
 
+// The drive table: the host folder of each drive letter, packed one after
+// another so a start touches only the bytes its drives take (DosDriveRoot
+// reads them). The DOS model holds one; the batch processor holds its own.
+struct DosDrives {
+  char pool[26 * kHostPath];
+  uint32_t at[26];
+  uint16_t len[26];           // 0: unmapped
+  uint32_t poolLen;
+  char defaultDrive;          // 'A'..'Z'
+};
+
 struct Dos {
   DosFile files[kDosHandles];
-  // The host folder of each drive letter, packed one after another so a
-  // start touches only the bytes its drives take (DosDriveRoot reads them).
-  char drivePool[26 * kHostPath];
-  uint32_t driveAt[26];
-  uint16_t driveLen[26];      // 0: unmapped
-  uint32_t drivePoolLen;
-  char defaultDrive;          // 'A'..'Z'
+  DosDrives drives;
   uint8_t env[32768];         // NAME=value NUL ... NUL
   size_t envLen;
   uint8_t tail[128];          // length byte, text, CR
@@ -54,10 +59,12 @@ struct Machine;
 void DosInit(Machine& m, int argc, const char* const* argv, const char* const* envp);
 
 // The host folder of drive `index` (0 for A), "" when unmapped.
-const char* DosDriveRoot(const Dos& d, int index);
+const char* DosDriveRoot(const DosDrives& d, int index);
+inline const char* DosDriveRoot(const Dos& d, int index) { return DosDriveRoot(d.drives, index); }
 // Maps drive `index` to `root` ("" unmaps it); false (and unmapped) when
 // the path does not fit kHostPath.
-bool DosSetDriveRoot(Dos& d, int index, const char* root);
+bool DosSetDriveRoot(DosDrives& d, int index, const char* root);
+inline bool DosSetDriveRoot(Dos& d, int index, const char* root) { return DosSetDriveRoot(d.drives, index, root); }
 
 // Handles are 1-based indexes plus 4, as DOS hands out 5 upwards; 0 = none.
 uint16_t DosCreate(Machine& m, const char* path, uint8_t attr);   // 3Ch
@@ -123,7 +130,13 @@ bool DosRegularFile(const Dos& d, const char* path, char* host, size_t cap);
 // way is missing. With keepMissing, every component from the first missing
 // one on keeps its spelling and a missing folder on the way is no failure
 // (a path a command is about to create).
-bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap, bool keepMissing = false);
+// The same over a drive table of its own, with the folders it reads kept in
+// `dirs` (none kept when null).
+bool ResolveDosPath(const DosDrives& d, DirCache* dirs, const char* path, char* out, size_t cap,
+                    bool keepMissing = false);
+inline bool ResolveDosPath(const Dos& d, const char* path, char* out, size_t cap, bool keepMissing = false) {
+  return ResolveDosPath(d.drives, &d.dirs, path, out, cap, keepMissing);
+}
 
 // The entry of host folder `dir` that `name` means without regard to ASCII
 // case: an exact match wins, else the first in byte order. False when none.

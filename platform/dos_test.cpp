@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "tests/support/shell.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk {
 namespace {
@@ -28,9 +28,7 @@ std::string Slurp(const std::string& path) {
 class DosTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qkdos.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    root_ = temp_.path();
     mkdir((root_ + "/Sub").c_str(), 0755);
     std::ofstream(root_ + "/menu.lb", std::ios::binary) << "hello";
     m_ = std::make_unique<Machine>();
@@ -39,7 +37,6 @@ class DosTest : public ::testing::Test {
     const char* argv[] = {"qk_exe", nullptr};
     DosInit(*m_, 1, argv, env);
   }
-  void TearDown() override { RemoveTree(root_); }
 
   std::string Resolve(const char* dos) {
     char out[kHostPath];
@@ -47,6 +44,7 @@ class DosTest : public ::testing::Test {
     return out;
   }
 
+  qk::test::TempDir temp_{"qkdos"};
   std::string root_;
   std::unique_ptr<Machine> m_;
 };

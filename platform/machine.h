@@ -28,6 +28,9 @@ struct HostOps {
   void (*poll)(void* ctx, Machine& m, int idlePolls) = nullptr;
   // The frame is complete (a retrace wait, a long console write).
   void (*present)(void* ctx, Machine& m) = nullptr;
+  // Gives back whatever the backend took (the terminal, a window) and
+  // removes the host; set by the backend that opened it.
+  void (*close)(Machine& m) = nullptr;
 };
 
 struct Machine {

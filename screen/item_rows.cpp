@@ -1,8 +1,8 @@
 // The labels and titles of the item rows of a page.
-#include "app/program.h"
-#include "screen/layout.h"
+#include "core/console_out.h"
+#include "core/layout.h"
+#include "core/program.h"
 #include "screen/menu_text.h"
-#include "screen/text_out.h"
 
 namespace qk {
 
@@ -108,7 +108,7 @@ void DrawItemRows(Program& p) {
     int i = page * 20 + r - kFirstItemRow;
     if (more && !ItemExists(p.lib, i)) more = false;
     if (more) DrawItem(p, r, p.lib.items[i].pos);
-    ConsoleOut(p, kWhiteText);
+    ConsoleText(p, kWhiteText);
   }
 }
 

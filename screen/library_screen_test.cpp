@@ -6,7 +6,7 @@
 #include "library/loader.h"
 #include "screen/menu_text.h"
 #include "screen/panels.h"
-#include "screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace qk::test {
 namespace {

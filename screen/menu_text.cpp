@@ -2,11 +2,11 @@
 // number and page names, and the order in which the frame is drawn.
 #include "screen/menu_text.h"
 
-#include "app/program.h"
+#include "core/console_out.h"
+#include "core/layout.h"
+#include "core/program.h"
 #include "platform/sjis.h"
-#include "screen/layout.h"
 #include "screen/panels.h"
-#include "screen/text_out.h"
 
 namespace qk {
 
@@ -16,7 +16,7 @@ constexpr int kTitleRowAttr = 0, kPathAttr = 1;
 constexpr int kHelpAttr = 8, kKeyWordAttr = 9;
 constexpr int kPageNameAttr = 10;
 constexpr int kPathCol = 37;
-constexpr int kHelpRow1 = 22, kHelpRow2 = 23;
+constexpr int kHelpRow1 = kLowerButtonRow, kHelpRow2 = kUpperButtonRow;
 constexpr int kPageNumberCol = 33;
 constexpr int kShiftHelpBytes = 31;
 
@@ -55,7 +55,7 @@ void FormatPageNumber(Program& p) {
 
 void DrawTitleRow(Program& p) {
   TextPlane& t = p.m.text;
-  ConsoleOut(p, kCursorOff);
+  ConsoleText(p, kCursorOff);
   FillAttr(t, 0, 0, p.settings.attr[kTitleRowAttr], kCols);
   PutText(t, 0, 0, kTitleText.data(), static_cast<int>(kTitleText.size()), static_cast<int>(kTitleText.size()));
   // The path is one cell per byte and never runs past the row's end.
@@ -66,7 +66,7 @@ void DrawTitleRow(Program& p) {
     FillAttr(t, kPathCol, 0, p.settings.attr[kPathAttr], len);
     PutText(t, kPathCol, 0, reinterpret_cast<const uint8_t*>(p.paths.libPath), len, len);
   }
-  ConsoleOut(p, kFkeyRowOff);
+  ConsoleText(p, kFkeyRowOff);
 }
 
 void DrawHelpRows(Program& p) {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace qk::test {
 namespace {

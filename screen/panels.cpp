@@ -2,7 +2,8 @@
 // key buttons, and the plain panel behind the contents view.
 #include "screen/panels.h"
 
-#include "app/program.h"
+#include "core/console_out.h"
+#include "core/program.h"
 #include "platform/sjis.h"
 #include "screen/drawing.h"
 
@@ -64,8 +65,7 @@ void SunkenField(Program& p, int x1, int y1, int x2, int y2) {
 }
 
 void InitGraphics(Program& p) {
-  static constexpr auto kClear = Sjis(u8"\x1b[2J");
-  DosPutString(p.m, kClear.data(), static_cast<int>(kClear.size()));
+  ConsoleText(p, kClearScreen);
   GInit(p.m.gfx);
   GScreen(p.m.gfx);
   GColor1(p.m.gfx);

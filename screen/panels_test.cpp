@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "screen/menu_text.h"
-#include "screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace qk::test {
 namespace {

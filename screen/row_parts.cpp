@@ -1,8 +1,8 @@
 // The buttons and bands under the item rows and the page names, and the
 // highlight of the selected row and of the current page.
-#include "app/program.h"
+#include "core/layout.h"
+#include "core/program.h"
 #include "screen/drawing.h"
-#include "screen/layout.h"
 #include "screen/panels.h"
 
 namespace qk {

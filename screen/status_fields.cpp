@@ -1,8 +1,8 @@
 // The date, the time and the room left in the library buffer.
-#include "app/program.h"
+#include "core/console_out.h"
+#include "core/program.h"
 #include "platform/sjis.h"
 #include "screen/menu_text.h"
-#include "screen/text_out.h"
 
 namespace qk {
 

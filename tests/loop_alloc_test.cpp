@@ -7,19 +7,20 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <new>
 #include <string>
 
-#include "app/program.h"
+#include "app/pass.h"
 #include "library/loader.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "tests/bench/full_library.h"
-#include "tests/support/shell.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -124,10 +125,8 @@ void ScriptPoll(void* ctx, Machine& m, int idlePolls) {
 class LoopAllocTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qkalloc.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    ASSERT_EQ(std::system(("mkdir -p " + root + "/TMP").c_str()), 0);
+    root = temp_.path();
+    std::filesystem::create_directory(root + "/TMP");
     bench::FullLibrary lib = bench::MakeFullLibrary();
     std::ofstream(root + "/MENU.LB", std::ios::binary)
         .write(reinterpret_cast<const char*>(lib.bytes.data()), static_cast<std::streamsize>(lib.bytes.size()));
@@ -141,9 +140,9 @@ class LoopAllocTest : public ::testing::Test {
     if (p)
       for (int h = 0; h < kDosHandles; ++h)
         if (p->m.dos.files[h].used) DosClose(p->m, static_cast<uint16_t>(h + 5));
-    if (!root.empty()) RemoveTree(root);
   }
 
+  qk::test::TempDir temp_{"qkalloc"};
   std::string root;
   std::unique_ptr<Program> p;
 };

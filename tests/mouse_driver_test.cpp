@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "app/pass.h"
 #include "tests/support/sandbox.h"
 
 namespace qk::test {

@@ -140,7 +140,7 @@ echo "== the batch processor's own cost per pass ($pass_rounds x $passes passes)
 i=0
 : > "$tmp/pass"
 while [ $i -lt "$pass_rounds" ]; do
-  "$here/platform/batch/bench_pass.sh" "$build" "$passes" | sed -n 's/.*qk adds \(-\{0,1\}[0-9.]*\) ms.*/\1/p' >> "$tmp/pass"
+  "$here/tests/bench/bench_pass.sh" "$build" "$passes" | sed -n 's/.*qk adds \(-\{0,1\}[0-9.]*\) ms.*/\1/p' >> "$tmp/pass"
   i=$((i + 1))
 done
 r=$(stats ms 3 < "$tmp/pass")

@@ -129,6 +129,7 @@ int HeadlessBackendOpen(Machine& m) {
   int code = HeadlessOpen(*h, m, std::getenv("QKINPUT"), std::getenv("QKSNAP"),
                           mouse != nullptr && std::strcmp(mouse, "1") == 0);
   if (code != 0) delete h;
+  else m.host.close = HeadlessBackendClose;
   return code;
 }
 

@@ -17,7 +17,7 @@
 
 #include "platform/headless/snapshot.h"
 #include "platform/machine.h"
-#include "tests/support/shell.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk {
 namespace {
@@ -35,13 +35,10 @@ class HeadlessTest : public ::testing::Test {
     m_ = std::make_unique<Machine>();
     MachineReset(*m_);
     h_ = std::make_unique<HeadlessHost>();
-    std::string tmpl = ::testing::TempDir() + "qkheadlessXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.path();
   }
   void TearDown() override {
     HeadlessClose(*h_, *m_);
-    RemoveTree(dir_);
   }
   std::string Script(const std::string& text) {
     std::string path = dir_ + "/script";
@@ -79,6 +76,7 @@ class HeadlessTest : public ::testing::Test {
 
   std::unique_ptr<Machine> m_;
   std::unique_ptr<HeadlessHost> h_;
+  qk::test::TempDir temp_{"qkheadless"};
   std::string dir_;
 };
 

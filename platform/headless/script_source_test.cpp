@@ -1,5 +1,4 @@
 #include "platform/headless/script_source.h"
-#include "tests/support/shell.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -11,17 +10,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace qk {
 namespace {
 
 class ScriptSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "qkscriptXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.path();
   }
-  void TearDown() override { RemoveTree(dir_); }
 
   std::string Write(const std::string& text) {
     std::string path = dir_ + "/script" + std::to_string(files_++);
@@ -52,6 +50,7 @@ class ScriptSourceTest : public ::testing::Test {
     return got;
   }
 
+  qk::test::TempDir temp_{"qkscript"};
   std::string dir_;
   int files_ = 0;
 };

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/machine.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "platform/sjis.h"
 
 namespace qk {

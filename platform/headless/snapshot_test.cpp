@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "tests/support/shell.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk {
 namespace {
@@ -27,12 +27,10 @@ class SnapshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_ = std::make_unique<Machine>();
-    std::string tmpl = ::testing::TempDir() + "qksnapXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.path();
   }
-  void TearDown() override { RemoveTree(dir_); }
   std::unique_ptr<Machine> m_;
+  qk::test::TempDir temp_{"qksnap"};
   std::string dir_;
 };
 

@@ -9,7 +9,7 @@
 #include <new>
 
 #include "platform/machine.h"
-#include "platform/tty/tty_deliver.h"
+#include "platform/deliver.h"
 #include "platform/tty/tty_frame.h"
 #include "platform/tty/tty_input.h"
 #include "platform/tty/tty_parse.h"
@@ -43,7 +43,7 @@ struct TtyBackend {
   TtyTerm term;
   TtyParser parser;
   TtyInput input;
-  TtyDelivery delivery;
+  KeyDelivery delivery;
   TtyScreen screen;
   TtyFrame frame;
   ColourDepth depth;
@@ -139,7 +139,7 @@ void Feed(TtyBackend& b, Machine* m, const TtyEvent& e, int64_t now) {
   if (!m) return;
   ModelInputs in{};
   TtyInputEvent(b.input, e, now, in);
-  TtyDeliveryAdd(b.delivery, in);
+  DeliveryAdd(b.delivery, in);
 }
 
 // Reads and handles everything the terminal sent; m null while closing.
@@ -161,7 +161,7 @@ void ReadInput(TtyBackend& b, Machine* m) {
   if (m) {
     ModelInputs in{};
     TtyInputTick(b.input, now, in);
-    TtyDeliveryAdd(b.delivery, in);
+    DeliveryAdd(b.delivery, in);
   }
 }
 
@@ -241,7 +241,7 @@ void Poll(void* ctx, Machine& m, int idlePolls) {
     // (-1: no end). Inputs held back for the program's next polls, and keys
     // already in the type-ahead (a poll of another kind may be the one
     // asking), need polls, not sleep.
-    int wait = TtyDeliveryPending(b.delivery) || m.kb.count > 0 ? kPendingWaitMs : -1;
+    int wait = DeliveryPending(b.delivery) || m.kb.count > 0 ? kPendingWaitMs : -1;
     int d = TtyParserDeadline(b.parser, now);
     auto sooner = [&wait](int64_t ms) {
       if (ms < 0) ms = 0;
@@ -262,7 +262,7 @@ void Poll(void* ctx, Machine& m, int idlePolls) {
     DeliverTime(b, m);
   }
   // Once per poll: the delivery counts the program's polls.
-  TtyDeliveryRun(b.delivery, m, TtyNowMs());
+  DeliveryRun(b.delivery, m, TtyNowMs());
 }
 
 void PresentHook(void* ctx, Machine& m) {
@@ -325,7 +325,7 @@ int TtyBackendOpen(Machine& m) {
   b->depth = ColourDepthFromEnv(std::getenv("COLORTERM"), std::getenv("TERM"));
   TtyParserReset(b->parser);
   TtyInputInit(b->input, PcLayoutFromName(std::getenv("QKKEYBOARD")));
-  TtyDeliveryInit(b->delivery);
+  DeliveryInit(b->delivery);
   TtyScreenInvalidate(b->screen);
   b->mode1016 = -1;
   BuildLeave(*b);
@@ -347,6 +347,7 @@ int TtyBackendOpen(Machine& m) {
   m.host.ctx = b;
   m.host.poll = Poll;
   m.host.present = PresentHook;
+  m.host.close = TtyBackendClose;
   m.mouse.present = true;  // the terminal's mouse: a two-button driver
   m.mouse.buttonsCount = 2;
   return 0;

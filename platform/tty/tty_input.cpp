@@ -24,7 +24,7 @@ bool WantShift(const TtyInput& in) { return in.latched || in.physicalShift || in
 void HoldShift(TtyInput& in, int64_t nowMs, ModelInputs& out) {
   if (!in.kitty) {
     in.held = true;
-    in.releaseAtMs = nowMs + kShiftHoldMs;
+    in.releaseAtMs = nowMs + kEmulatedShiftMs;
   }
   TellShift(in, true, out);
 }

@@ -4,32 +4,22 @@
 //
 // SHIFT without the kitty protocol: a key that SHIFT is part of typing
 // (SHIFT+F1..F10, the SHIFT forms of the digit row, "+" "<" ">" "?") holds
-// SHIFT down, delivers its key, and lets SHIFT go kShiftHoldMs later, so
+// SHIFT down, delivers its key, and lets SHIFT go kEmulatedShiftMs later, so
 // the SHIFT overlay shows; a key typed without SHIFT lets it go at once.
 // F12 latches SHIFT down until F12 comes again. With the kitty protocol
 // SHIFT is what the terminal reports (and F12 still latches).
 #pragma once
 #include <cstdint>
 
+#include "platform/deliver.h"
 #include "platform/input.h"
 #include "platform/pc_keys.h"
 #include "platform/tty/tty_parse.h"
 
 namespace qk {
 
-inline constexpr int kShiftHoldMs = 300;
-
-struct ModelInput {
-  enum Kind : uint8_t { Key, Shift, Pointer } kind;
-  KeyEvent ev;      // Key
-  bool down;        // Shift
-  int x, y, buttons;  // Pointer: model pixels, bit 0 left, bit 1 right
-};
-
-struct ModelInputs {
-  ModelInput item[8];
-  int n;
-};
+// How long an emulated SHIFT stays down after the key typed with it.
+inline constexpr int kEmulatedShiftMs = 300;
 
 struct TtyInput {
   PcLayout layout;

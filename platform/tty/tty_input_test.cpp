@@ -76,7 +76,7 @@ TEST_F(TtyInputTest, ShiftedKeysHoldShiftThenLetItGo) {
   for (const auto& c : cases) {
     SetUp();
     EXPECT_EQ(Type(c.bytes), c.told) << c.what;
-    EXPECT_EQ(Wait(kShiftHoldMs - 1), "") << c.what;
+    EXPECT_EQ(Wait(kEmulatedShiftMs - 1), "") << c.what;
     EXPECT_EQ(Wait(1), "S0") << c.what;
   }
 }
@@ -85,7 +85,7 @@ TEST_F(TtyInputTest, AnUnshiftedKeyEndsTheHoldFirst) {
   EXPECT_EQ(Type("!"), "S1 k01");
   EXPECT_EQ(Type("@"), "k02");   // still held: no second press
   EXPECT_EQ(Type("1"), "S0 k01");  // the plain key meets the normal table
-  EXPECT_EQ(Wait(kShiftHoldMs), "");
+  EXPECT_EQ(Wait(kEmulatedShiftMs), "");
   EXPECT_EQ(Type("\x1b[A"), "k3A");
 }
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/program.h"
+#include "app/pass.h"
 #include "library/loader.h"
 #include "screen/menu_text.h"
 #include "screen/panels.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "library/library.h"
+#include "core/library.h"
 #include "platform/sjis.h"
 
 namespace qk::bench {

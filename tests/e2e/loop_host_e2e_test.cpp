@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/batch/test_fixture.h"
+#include "tests/support/batch_fixture.h"
 
 namespace qk::test {
 namespace {

@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "platform/batch/test_fixture.h"
+#include <filesystem>
+
+#include "tests/support/batch_fixture.h"
 
 namespace qk::test {
 namespace {
@@ -102,8 +104,7 @@ TEST_F(Tools, UnencodableCharacterWritesNothingAndKeepsTheCopy) {
   EXPECT_NE(r.err.find("the edited copy is kept: " + copy), std::string::npos) << r.err;
   EXPECT_NE(ReadAll(copy).find("ls é -la"), std::string::npos);
   EXPECT_NE(r.err.find("open the copy in the editor again?"), std::string::npos) << r.err;
-  std::string cmd = "rm -rf \"$(dirname '" + copy + "')\"";
-  EXPECT_EQ(system(cmd.c_str()), 0);
+  std::filesystem::remove_all(std::filesystem::path(copy).parent_path());
 }
 
 TEST_F(Tools, ChangeMadeMeanwhileIsNotOverwritten) {
@@ -122,8 +123,7 @@ TEST_F(Tools, ChangeMadeMeanwhileIsNotOverwritten) {
   EXPECT_NE(r.err.find("changed while it was being edited: not written; the edited copy is kept: " + copy),
             std::string::npos) << r.err;
   EXPECT_NE(ReadAll(copy).find("echo new"), std::string::npos);
-  std::string cmd = "rm -rf \"$(dirname '" + copy + "')\"";
-  EXPECT_EQ(system(cmd.c_str()), 0);
+  std::filesystem::remove_all(std::filesystem::path(copy).parent_path());
 }
 
 TEST_F(Tools, EditorItemLineIsTheCopysLine) {

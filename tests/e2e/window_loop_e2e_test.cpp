@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -19,11 +20,12 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "platform/text_plane.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shell.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk::test {
 namespace {
@@ -82,13 +84,8 @@ class WindowLoop : public ::testing::Test {
   void SetUp() override {
     if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(HaveTool("xdotool") && HaveTool("xwd")) << "xdotool or xwd is missing (tools/deps.sh installs them)";
-    std::string tmpl = ::testing::TempDir() + "qkwinloopXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(std::system(("mkdir -p " + ShellQuote(dir_ + "/a") + " " + ShellQuote(dir_ + "/snap") + " " +
-                           ShellQuote(dir_ + "/state/qk") + " " + ShellQuote(dir_ + "/home"))
-                              .c_str()),
-              0);
+    dir_ = temp_.path();
+    for (const char* d : {"/a", "/snap", "/state/qk", "/home"}) std::filesystem::create_directories(dir_ + d);
     x_ = std::make_unique<Xvfb>();
     ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
   }
@@ -99,7 +96,6 @@ class WindowLoop : public ::testing::Test {
     if (!pid.empty() && ReadFile(dir_ + "/code").empty()) kill(static_cast<pid_t>(std::stoi(pid)), SIGTERM);
     Until([&] { return !ReadFile(dir_ + "/code").empty(); }, 5);
     x_.reset();
-    if (!std::getenv("QK_KEEP_TEST_DIR")) RemoveTree(dir_);
   }
 
   // The library: the record puts the pointer over the titles, so the item
@@ -199,6 +195,7 @@ class WindowLoop : public ::testing::Test {
     return std::stoi(ReadFile(dir_ + "/code"));
   }
 
+  TempDir temp_{"qkwinloop"};
   std::string dir_;
   std::unique_ptr<Xvfb> x_;
   Rgb menu_;

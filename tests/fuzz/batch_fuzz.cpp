@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/batch/batch.h"
+#include "batch/batch.h"
 #include "tests/fuzz/fuzz_support.h"
 
 QK_FUZZ_ENTRY(Batch) {

@@ -20,7 +20,7 @@ QK_FUZZ_ENTRY(Exec) {
         ItemName(p, index);
         fuzz::Require(std::strlen(p.exec.itemName) <= 12, "item name of 12 bytes");
         FindItemLine(p, p.exec.itemName);
-        WriteRunBatch(p);
+        WriteRunBatch(p, RecordPointer{});
         fuzz::Require(p.exec.highestParameter == 0 || (p.exec.highestParameter >= '1' && p.exec.highestParameter <= '9'),
                       "highest parameter a digit");
       }

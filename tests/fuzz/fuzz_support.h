@@ -11,12 +11,13 @@
 #include <cstring>
 #include <string>
 
-#include "app/program.h"
-#include "library/library.h"
+#include "app/pass.h"
+#include "core/library.h"
 #include "library/loader.h"
 #include "library/page_files.h"
 #include "library/selection_env.h"
 #include "platform/machine.h"
+#include "tests/support/temp_dir.h"
 
 // Each target's entry: libFuzzer's, or (for the replay in the tests) a
 // function of its own name.
@@ -43,12 +44,8 @@ inline void Empty(const std::string& dir) { ::nftw(dir.c_str(), RemoveEntry, 16,
 inline World& TheWorld() {
   static World w = [] {
     World x;
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qkfuzz.XXXXXX";
-    char buf[4096];
-    std::snprintf(buf, sizeof buf, "%s", tmpl.c_str());
-    if (!::mkdtemp(buf)) std::abort();
-    x.root = buf;
+    static test::TempDir tree("qkfuzz");  // removed at exit, or by Teardown
+    x.root = tree.path();
     x.a = x.root + "/a";
     x.cwd = x.root + "/cwd";
     ::mkdir(x.a.c_str(), 0755);

@@ -18,14 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
-#include "app/program.h"
+#include "app/pass.h"
+#include "core/messages.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/sjis.h"
 #include "platform/text_plane.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk::rel {
 
@@ -89,42 +91,11 @@ inline std::vector<std::string> Tree(const std::string& root) {
 
 // A temporary folder tree, removed with everything in it.
 struct TempTree {
-  std::string root;
-  TempTree() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qkrel.XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data())) root = buf.data();
-  }
-  ~TempTree() {
-    if (root.empty()) return;
-    ::nftw(root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-           FTW_DEPTH | FTW_PHYS);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
+  test::TempDir dir{"qkrel"};
+  std::string root = dir.path();
 };
 
-// The 25 rows of the text plane as Shift-JIS, one "\n" after each.
-inline std::string ScreenText(const TextPlane& t) {
-  std::string s;
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kCols; ++c) {
-      CellChar cc = DecodeCell(t.ch[CellIndex(c, r)]);
-      if (cc.twoByte) {
-        if (cc.rightHalf) continue;
-        s += static_cast<char>(cc.sjis >> 8);
-        s += static_cast<char>(cc.sjis & 0xFF);
-      } else {
-        uint8_t b = static_cast<uint8_t>(cc.sjis & 0xFF);
-        s += static_cast<char>(b == 0 ? ' ' : b);
-      }
-    }
-    s += '\n';
-  }
-  return s;
-}
+using test::ScreenText;
 
 inline bool Holds(const std::string& screen, Message m) {
   return screen.find(std::string(reinterpret_cast<const char*>(m.text), static_cast<size_t>(m.len))) !=

@@ -34,13 +34,6 @@ std::string Library(const std::vector<std::string>& lines) {
   return out + "\x1a";
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 int ParentOf(int pid) {
   std::string path = "/proc/";
   path += std::to_string(pid);
@@ -66,22 +59,9 @@ int Descendant(int ancestor, const std::string& name) {
   return found;
 }
 
-std::string ShellQuote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-Sandbox::Sandbox() {
-  char tmpl[] = "/tmp/qk-test-XXXXXX";
-  root_ = mkdtemp(tmpl);
+Sandbox::Sandbox() : root_(dir_.path()) {
   std::filesystem::create_directories(root_ + "/a");
   std::filesystem::create_directories(root_ + "/snap");
-}
-
-Sandbox::~Sandbox() {
-  std::error_code ec;
-  std::filesystem::remove_all(root_, ec);
 }
 
 void Sandbox::Write(const std::string& path, const std::string& bytes) const {

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+
 namespace qk::test {
 
 // UTF-8 test text to the program's Shift-JIS.
@@ -11,10 +14,6 @@ std::string Sj(const std::string& utf8);
 // Lines joined with CR LF, each converted to Shift-JIS, then the end mark.
 std::string Library(const std::vector<std::string>& lines);
 
-// A whole file's bytes ("" when it cannot be read).
-std::string ReadFile(const std::string& path);
-// One word for /bin/sh, quoted so nothing in it is taken as syntax.
-std::string ShellQuote(const std::string& s);
 
 // The parent of a process (from /proc), 0 when it is gone.
 int ParentOf(int pid);
@@ -32,7 +31,6 @@ struct PassResult {
 class Sandbox {
  public:
   Sandbox();
-  ~Sandbox();
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
@@ -63,6 +61,7 @@ class Sandbox {
   std::string SnapState(const std::string& name, const std::string& key) const;
 
  private:
+  TempDir dir_{"qk-test"};
   std::string root_;
 };
 

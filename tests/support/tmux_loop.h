@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -20,6 +21,7 @@
 
 #include "tests/support/sandbox.h"
 #include "tests/support/shell.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk::test {
 
@@ -56,18 +58,16 @@ class TtyLoop : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    std::string tmpl = ::testing::TempDir() + "qkloopXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.path();
     drive_ = dir_ + "/a";
-    ASSERT_EQ(std::system(("mkdir -p " + ShellQuote(drive_) + " " + ShellQuote(dir_ + "/home")).c_str()), 0);
+    std::filesystem::create_directory(drive_);
+    std::filesystem::create_directory(dir_ + "/home");
     tmux_ = "tmux -S " + ShellQuote(dir_ + "/sock") + " -f /dev/null ";
   }
 
   void TearDown() override {
     if (dir_.empty()) return;
     RunUnchecked(tmux_ + "kill-server >/dev/null 2>&1");
-    RemoveTree(dir_);
   }
 
   // Starts qk in a fresh 80 x 25 terminal. The wrapper records the
@@ -181,6 +181,7 @@ class TtyLoop : public ::testing::Test {
     tmux_ = "tmux -S " + ShellQuote(dir_ + "/sock" + std::to_string(++servers_)) + " -f /dev/null ";
   }
 
+  TempDir temp_{"qkloop"};
   std::string dir_, drive_, tmux_;
   int servers_ = 0;
 };

@@ -1,0 +1,199 @@
+// The batch processor: runs QK.BAT, QK$.BAT and every other batch file the
+// way COMMAND.COM runs them, so that the launcher loop works on Linux. One
+// line at a time is read from the file, at the byte where the previous line
+// ended; the file is opened anew for every line, so a rewrite of the running
+// file takes effect at the next line.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <sys/types.h>
+
+#include "platform/dos.h"
+
+namespace qk {
+
+// Characters of a batch line before its CR, as DOS takes them.
+inline constexpr int kBatchLineMax = 127;
+// The launcher's line 4: "%QKTMP%QK$ " and the 127 bytes that the
+// parameter prompt takes.
+inline constexpr int kLauncherLineMax = 11 + 127;
+// A line after expansion (variables may be long, PATH for one).
+inline constexpr int kBatchExpanded = 8192;
+// Nested CALLs; a transfer without CALL replaces its frame and never counts.
+inline constexpr int kBatchDepth = 16;
+inline constexpr int kBatchArgs = 10;  // %0..%9
+inline constexpr int kSjisNames = 64;
+inline constexpr int kSjisName = 64;
+
+// One running batch file.
+struct BatchFrame {
+  char path[kHostPath];         // host path, opened anew for every line
+  long offset;                  // where the next line begins
+  char args[kBatchExpanded];    // %0..%9, each NUL-terminated, one after another
+  int argStart[kBatchArgs];     // -1: the argument is absent
+  bool launcher;                // the batch folder's QK.BAT
+};
+
+// A batch line after expansion: its bytes, and for each byte whether it came
+// from a host variable (already UTF-8) rather than from Shift-JIS text.
+struct BatchLine {
+  uint8_t bytes[kBatchExpanded + 1];
+  uint8_t host[kBatchExpanded + 1];
+  size_t len;
+};
+
+struct BatchState {
+  BatchFrame frames[kBatchDepth];
+  int depth;              // frames in use; 0: no batch runs
+  bool echo;              // ECHO ON / OFF
+  DosDrives drives;       // the drive letters, for DOS paths
+  mutable DirCache dirs;  // the folders their lookups read
+  char exePath[kHostPath];  // QK_EXE: this build's qk_exe
+  // Variables that SET gave a value: their values are Shift-JIS, as DOS
+  // programs expect; inherited host variables are left as the host has them.
+  char sjisNames[kSjisNames][kSjisName];
+  int lastStatus;         // exit status of the last command
+  bool lastPassError;     // the last pass of the menu ended with an error
+  bool stopped;           // qk stopped the loop (and said why)
+  int lockFd;             // the user's batch folder, locked; -1: none
+  char privateFolder[kHostPath];  // this loop's own batch folder; "": none
+};
+
+// --- set-up (setup.cpp) ---
+// Drive A and QKLIB as an AUTOEXEC.BAT would set them, for an account
+// with nothing configured; writes the starter library once. Existing files
+// and variables are kept. False (with a message) when the folder cannot be
+// made.
+bool FreshSetup();
+// The starter library, Shift-JIS with CR LF and the end mark. Returns the
+// length, 0 when cap is too small.
+size_t StarterLibrary(uint8_t* out, size_t cap);
+
+// --- the processor ---
+// Fills the drive table from QKDRIVE_A..Z and finds qk_exe among the
+// program's own files (install_layout.h; QK_EXE_OVERRIDE names another one).
+void BatchInit(BatchState& st);
+void LoadDrives(BatchState& st);
+
+// qk [ARG]: runs QK.BAT of the batch directory (QKTMP) with ARG as %1; when
+// that file does not exist yet, runs QK_EXE ARG first and goes on at line 4.
+// Returns the process exit status.
+int RunLauncher(BatchState& st, int argc, const char* const* argv);
+
+// Runs batch lines until no batch file is left.
+void RunBatch(BatchState& st);
+// Runs one pass of the menu program. A pass that did not end as the program
+// ends (not started, killed, an exit code other than 0 and 1) stops the
+// loop with one line on stderr: the run batch on disk is an earlier pass's.
+void RunMenu(BatchState& st, char* const argv[]);
+// Ctrl+C ended the running command: the rest of the run batch is skipped
+// and the launcher runs again, as the run batch's last line would have it.
+void AbandonRunBatch(BatchState& st);
+// Ends every batch level with one message.
+void StopLoop(BatchState& st, const char* text, const char* what);
+// 128 + N after signal N, 1 when qk stopped the loop or the last pass ended
+// with an error, else 0.
+int LoopExitCode(const BatchState& st);
+
+// --- the batch folder (loop_folder.cpp) ---
+// With QKTMP unset: a private folder for this loop on a free drive letter,
+// QKTMP set to that drive's root. With QKTMP set: a lock on that folder, so
+// a second loop refuses to start. False after a one-line message.
+bool PrepareBatchFolder(BatchState& st);
+// The lock released, the private folder removed.
+void ReleaseBatchFolder(BatchState& st);
+// The highest drive letter without a folder, 0 when none is free.
+char FreeDrive(const BatchState& st);
+// QKDRIVE_x set to `folder` for this loop and every program it starts.
+bool MapDrive(BatchState& st, char letter, const char* folder);
+
+// --- the library argument (host_arg.cpp) ---
+// Whether qk's argument is a host path rather than a selector letter or a
+// DOS path ("X:...").
+bool IsHostPathArgument(const char* arg);
+// The DOS path (UTF-8) of the library at host path `arg`, mapping its folder
+// onto a drive letter when no mapped drive holds it. 0, or an exit code
+// after a one-line message.
+int HostLibraryArgument(BatchState& st, const char* arg, char* out, size_t cap);
+
+// Reads the line that starts at `offset` of the file: its bytes before CR,
+// LF or the end mark (at most cap), the full length in `len` (it may exceed
+// cap) and the offset of the next line. False at the end of the file.
+// *missing is set when the file cannot be opened.
+bool ReadBatchLine(const char* path, long offset, uint8_t* out, size_t cap, size_t* len,
+                   long* next, bool* missing);
+
+// Expands %%, %0..%9 and %NAME% of one line. False when the result would not
+// fit the buffer.
+bool ExpandLine(const BatchState& st, const BatchFrame* frame, const uint8_t* in, size_t n,
+                BatchLine& out);
+
+// Runs one expanded line: a built-in, a batch transfer (or a nested batch
+// when `call`), QK_EXE, or the host shell.
+void ExecuteLine(BatchState& st, BatchLine& line, bool call);
+
+// --- paths and words (words.cpp) ---
+// The host path of a DOS path in any form (drive, root-relative,
+// drive-relative, current folder), through the machine model's resolver:
+// the menu program finds the same file. Components from the first missing
+// one on keep their spelling. False when the drive is unmapped.
+bool HostPathOfDos(const BatchState& st, const char* dos, char* out, size_t cap);
+// The launcher QK.BAT in the batch folder, found as the menu program finds
+// it. False when QKTMP's drive is unmapped or a folder on the way is missing.
+bool LauncherPath(const BatchState& st, char* out, size_t cap);
+// Whether `s` begins with a drive letter, ":" and "\".
+bool IsDrivePath(const uint8_t* s, size_t n);
+// The batch file a command word names: NAME or NAME.BAT in the current
+// directory or the batch directory, or a DOS or host path to one, found
+// without regard to case. False when the word names no batch file.
+bool FindBatchFile(const BatchState& st, const uint8_t* word, size_t n, char* out, size_t cap);
+// The line as the host shell gets it: UTF-8, every drive-qualified DOS path
+// on a mapped drive replaced by its host path (quoted for the shell when
+// needed). False when it does not fit, or when a word names an unmapped
+// drive (*badDrive is then set).
+bool ShellForm(const BatchState& st, const BatchLine& line, size_t from, char* out, size_t cap,
+               bool* badDrive);
+// Text for the terminal: Shift-JIS parts converted to UTF-8.
+size_t TerminalText(const BatchLine& line, size_t from, size_t to, char* out, size_t cap);
+// dir/entry for the entry `name` means without regard to case, by the
+// machine model's own lookup; false when none.
+bool FindNoCase(const char* dir, const char* name, char* out, size_t cap);
+
+// --- child processes (spawn.cpp) ---
+// How a child ended.
+struct ChildEnd {
+  int status;      // exit code; 128 + signal when killed; -1: not started
+  int signal;      // the signal that ended it, 0 when it exited
+  int startErrno;  // why it could not be started
+  bool errorEnd;   // the menu program reported an error end
+};
+// Runs a program in a process group of its own and waits for it. The group
+// holds the terminal while it runs; ending signals sent to qk are passed on
+// to it; after a death by signal the terminal is restored. `menu`: the
+// program is QK_EXE (its error end is reported, and it is known to use the
+// alternate screen).
+ChildEnd SpawnWait(const char* path, char* const argv[], bool menu);
+// SIGTERM, SIGHUP and SIGINT end the loop: they are passed to the running
+// child, and PendingSignal tells the loop which one came.
+void InstallSignalHandlers();
+int PendingSignal();  // 0: none
+
+// --- the terminal (terminal.cpp) ---
+// Saves the modes of qk's terminal, once at start.
+void SaveTerminal();
+// Puts back the saved modes, leaves the alternate screen, mouse reporting
+// off, cursor shown.
+void RestoreTerminal(bool menu);
+// The terminal when qk is its foreground job (and may hand it to a child),
+// else -1.
+int JobTerminal();
+void GiveTerminal(int fd, pid_t group);
+void TakeTerminal(int fd);
+
+// The version of this build.
+const char* BatchVersion();
+
+// --- messages ---
+void BatchMessage(const char* text, const char* what = nullptr);
+
+}  // namespace qk

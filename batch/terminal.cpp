@@ -1,0 +1,95 @@
+// The terminal qk was started on: its modes saved once at start and put
+// back whenever a child ended by a signal (a killed menu leaves raw mode,
+// the alternate screen and mouse reporting behind), and handed to each
+// child's process group while it runs, as a shell hands it to a job.
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <initializer_list>
+#include <cstring>
+
+#include "batch/batch.h"
+
+namespace qk {
+namespace {
+
+struct SavedTerminal {
+  int fd = -1;  // the terminal, -1 when qk has none
+  bool haveModes = false;
+  termios modes{};
+};
+
+SavedTerminal term;
+
+// Mouse reporting off, keypad and autowrap as usual, attributes reset,
+// cursor shown: harmless whatever the child did.
+constexpr char kReset[] = "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b>\x1b[?7h\x1b[0m\x1b[?25h";
+// The menu works on the alternate screen, saved the cursor on the way in
+// and may have pushed keyboard flags; a command may have done none of it,
+// so for a command the alternate screen is only left, the cursor not moved.
+constexpr char kLeaveMenu[] = "\x1b[<u\x1b[?1049l";
+constexpr char kLeaveCommand[] = "\x1b[?1047l";
+
+void WriteAll(int fd, const char* s, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, s, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    s += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+// tcsetpgrp and tcsetattr from a background group raise SIGTTOU unless it
+// is blocked.
+struct NoTtou {
+  sigset_t old;
+  NoTtou() {
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &s, &old);
+  }
+  ~NoTtou() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
+
+}  // namespace
+
+void SaveTerminal() {
+  for (int fd : {0, 1, 2}) {
+    if (isatty(fd)) {
+      term.fd = fd;
+      break;
+    }
+  }
+  if (term.fd >= 0) term.haveModes = tcgetattr(term.fd, &term.modes) == 0;
+}
+
+void RestoreTerminal(bool menu) {
+  if (term.fd < 0) return;
+  NoTtou guard;
+  // After the menu, what its terminal still had to say (mouse reports) is
+  // dropped; a command's type-ahead is the user's and stays.
+  if (term.haveModes) tcsetattr(term.fd, menu ? TCSAFLUSH : TCSANOW, &term.modes);
+  WriteAll(term.fd, kReset, sizeof kReset - 1);
+  const char* leave = menu ? kLeaveMenu : kLeaveCommand;
+  WriteAll(term.fd, leave, strlen(leave));
+}
+
+int JobTerminal() {
+  if (term.fd < 0) return -1;
+  // Only the foreground job may pass the terminal on.
+  return tcgetpgrp(term.fd) == getpgrp() ? term.fd : -1;
+}
+
+void GiveTerminal(int fd, pid_t group) {
+  if (fd < 0) return;
+  NoTtou guard;
+  tcsetpgrp(fd, group);
+}
+
+void TakeTerminal(int fd) { GiveTerminal(fd, getpgrp()); }
+
+}  // namespace qk

@@ -1,0 +1,133 @@
+// The library the tools work on, named as `qk` names it, and the check's
+// findings printed for it.
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "batch/tools.h"
+#include "library/check.h"
+#include "library/selection_env.h"
+#include "platform/sjis.h"
+
+namespace qk {
+namespace {
+
+std::string ToSjis(const char* utf8) {
+  std::string out(strlen(utf8) * 2 + 1, '\0');
+  out.resize(Utf8ToSjis(utf8, strlen(utf8), reinterpret_cast<uint8_t*>(out.data()), out.size()));
+  return out;
+}
+
+std::string Upper(const std::string& s) {
+  std::string out = s;
+  bool lead = false;
+  for (char& c : out) c = static_cast<char>(UpperCaseByte(static_cast<uint8_t>(c), lead));
+  return out;
+}
+
+bool IsDos(const char* s) {
+  return ((s[0] | 0x20) >= 'a' && (s[0] | 0x20) <= 'z') && s[1] == ':';
+}
+
+}  // namespace
+
+bool ReadWholeFile(const char* path, std::vector<unsigned char>& out) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat sb;
+  if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    close(fd);
+    errno = S_ISDIR(sb.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  out.clear();
+  unsigned char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      close(fd);
+      errno = e;
+      return false;
+    }
+    if (n == 0) break;
+    out.insert(out.end(), buf, buf + n);
+  }
+  close(fd);
+  return true;
+}
+
+bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
+  std::string dos;
+  if (!arg || !*arg) {
+    const char* v = getenv("QKLIB");
+    if (!v || !*v) {
+      BatchMessage("no library named and QKLIB is not set");
+      return false;
+    }
+    dos = ToSjis(v);
+  } else if (arg[1] == 0 && static_cast<uint8_t>(arg[0]) > 0x20 && arg[0] != '=') {
+    char name[8] = "QK_";
+    name[3] = static_cast<char>(arg[0] >= 'a' && arg[0] <= 'z' ? arg[0] - 32 : arg[0]);
+    name[4] = 0;
+    const char* v = getenv(name);
+    if (!v || !*v) {
+      BatchMessage("is not set", name);
+      return false;
+    }
+    dos = ToSjis(v);
+  } else if (IsDos(arg)) {
+    dos = ToSjis(arg);
+  } else {
+    // A host path: its folder reached through a drive, as the loop does.
+    char dosPath[kHostPath];
+    if (HostLibraryArgument(st, arg, dosPath, sizeof dosPath) != 0) return false;
+    out.dos = Upper(ToSjis(dosPath));
+    out.host = arg;
+    out.display = arg;
+    return true;
+  }
+  // A DOS name: the library the program would open.
+  out.dos = Upper(dos);
+  if (!IsDos(out.dos.c_str())) {
+    BatchMessage("is not a DOS path (such as A:\\MENU.LB)", dos.c_str());
+    return false;
+  }
+  char host[kHostPath];
+  if (!HostPathOfDos(st, out.dos.c_str(), host, sizeof host)) {
+    BatchMessage("Invalid drive specification", dos.c_str());
+    return false;
+  }
+  out.host = host;
+  out.display = host;
+  return true;
+}
+
+size_t PrintCheck(const BatchState& st, const ToolLibrary& lib, const std::vector<unsigned char>& bytes,
+                  bool pageFile, FILE* out) {
+  const char* drives[26];
+  for (int d = 0; d < 26; ++d) drives[d] = DosDriveRoot(st.drives, d);
+  const char* tmp = getenv("QKTMP");
+  const std::string batchDir = tmp ? ToSjis(tmp) : std::string();
+  CheckInput in{bytes.data(), bytes.size(), lib.dos.c_str(), batchDir.c_str(), drives, lib.display.c_str(),
+                pageFile};
+  std::vector<CheckFinding> found = CheckLibrary(in);
+  // The menu holds 39 characters of the library's path and refuses a longer one.
+  if (!pageFile && lib.dos.size() > 39) {
+    char text[256];
+    snprintf(text, sizeof text, "the path has %zu characters: the menu takes at most 39 and ends with "
+             "\"ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません\"", lib.dos.size());
+    found.insert(found.begin(), CheckFinding{1, text});
+  }
+  for (const CheckFinding& f : found) fprintf(out, "%s:%u: %s\n", lib.display.c_str(), f.line, f.text.c_str());
+  return found.size();
+}
+
+}  // namespace qk

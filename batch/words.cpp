@@ -1,0 +1,210 @@
+// DOS paths in batch lines: drive letters name host folders (QKDRIVE_A..Z),
+// every component is found without regard to case, and a line for the host
+// shell gets host paths in place of the DOS paths it names.
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "batch/batch.h"
+#include "platform/sjis.h"
+
+namespace qk {
+namespace {
+
+bool Append(char* out, size_t cap, size_t& o, const char* s, size_t n) {
+  if (o + n + 1 > cap) return false;
+  memcpy(out + o, s, n);
+  o += n;
+  out[o] = 0;
+  return true;
+}
+
+bool IsRegularFile(const char* path) {
+  struct stat sb;
+  return stat(path, &sb) == 0 && S_ISREG(sb.st_mode);
+}
+
+bool EndsWithBat(const char* s) {
+  size_t n = strlen(s);
+  return n >= 4 && strcasecmp(s + n - 4, ".BAT") == 0;
+}
+
+// NAME or NAME.BAT in the host folder `dir`.
+bool BatchIn(const char* dir, const char* name, char* out, size_t cap) {
+  char want[1024];
+  if (EndsWithBat(name)) snprintf(want, sizeof want, "%s", name);
+  else snprintf(want, sizeof want, "%s.BAT", name);
+  return FindNoCase(dir, want, out, cap) && IsRegularFile(out);
+}
+
+// The batch directory: QKTMP as the menu program takes it ("A:\\" when
+// unset; an empty value is the current folder).
+bool BatchDirectory(const BatchState& st, char* out, size_t cap) {
+  const char* tmp = getenv("QKTMP");
+  return ResolveDosPath(st.drives, &st.dirs, tmp ? tmp : "A:\\", out, cap);
+}
+
+bool IsBoundary(uint8_t c) { return strchr(" \t;|&<>()\"'`=", c) != nullptr && c != 0; }
+bool IsWordEnd(uint8_t c) { return strchr(" \t;|&<>()\"'`", c) != nullptr && c != 0; }
+
+bool ShellSafe(const char* s) {
+  for (; *s; ++s) {
+    unsigned char c = static_cast<unsigned char>(*s);
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+          strchr("_-./+,:@%=", c)))
+      return false;
+  }
+  return true;
+}
+
+enum class Quote { None, Single, Double };
+
+// A host path as one shell word, for where it stands: outside quotes it is
+// quoted when needed; inside quotes only what would end them is escaped.
+bool AppendQuoted(char* out, size_t cap, size_t& o, const char* s, Quote q) {
+  if (q == Quote::None && ShellSafe(s)) return Append(out, cap, o, s, strlen(s));
+  if (q == Quote::None && !Append(out, cap, o, "'", 1)) return false;
+  for (; *s; ++s) {
+    bool ok;
+    if (*s == '\'' && q != Quote::Double) ok = Append(out, cap, o, "'\\''", 4);
+    else if (q == Quote::Double && strchr("\"\\$`", *s)) ok = Append(out, cap, o, "\\", 1) && Append(out, cap, o, s, 1);
+    else ok = Append(out, cap, o, s, 1);
+    if (!ok) return false;
+  }
+  return q != Quote::None || Append(out, cap, o, "'", 1);
+}
+
+// The end of the DOS path word that starts at `i`.
+size_t DosWordEnd(const BatchLine& line, size_t i) {
+  while (i < line.len && !IsWordEnd(line.bytes[i]))
+    i += (IsSjisLead(line.bytes[i]) && i + 1 < line.len) ? 2 : 1;
+  return i;
+}
+
+// Converts one character of the line at i for the terminal; advances i.
+bool AppendChar(const BatchLine& line, size_t& i, size_t to, char* out, size_t cap, size_t& o) {
+  if (line.host[i]) return Append(out, cap, o, reinterpret_cast<const char*>(line.bytes + i++), 1);
+  size_t w = (IsSjisLead(line.bytes[i]) && i + 1 < to) ? 2 : 1;
+  char tmp[8];
+  size_t n = SjisToUtf8(line.bytes + i, w, tmp, sizeof tmp);
+  i += w;
+  return Append(out, cap, o, tmp, n);
+}
+
+}  // namespace
+
+bool FindNoCase(const char* dir, const char* name, char* out, size_t cap) {
+  char entry[1024];
+  if (!*name || !FindNoCaseEntry(dir, name, entry, sizeof entry)) return false;
+  int n = snprintf(out, cap, "%s/%s", dir, entry);
+  return n >= 0 && static_cast<size_t>(n) < cap;
+}
+
+bool LauncherPath(const BatchState& st, char* out, size_t cap) {
+  const char* tmp = getenv("QKTMP");
+  char dos[kHostPath];
+  snprintf(dos, sizeof dos, "%sQK.BAT", tmp ? tmp : "A:\\");
+  return ResolveDosPath(st.drives, &st.dirs, dos, out, cap);
+}
+
+bool IsDrivePath(const uint8_t* s, size_t n) {
+  return n >= 3 && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')) &&
+         s[1] == ':' && s[2] == '\\';
+}
+
+bool HostPathOfDos(const BatchState& st, const char* dos, char* out, size_t cap) {
+  return ResolveDosPath(st.drives, &st.dirs, dos, out, cap, true);
+}
+
+bool FindBatchFile(const BatchState& st, const uint8_t* word, size_t n, char* out, size_t cap) {
+  if (n == 0 || n >= 1024) return false;
+  char raw[1024];
+  memcpy(raw, word, n);
+  raw[n] = 0;
+  // The last "\" of a DOS path, never the second byte of a two-byte character.
+  long lastSep = -1;
+  for (size_t i = 0; i < n; i += (IsSjisLead(word[i]) && i + 1 < n) ? 2 : 1)
+    if (word[i] == '\\') lastSep = static_cast<long>(i);
+  bool drive = n >= 2 && word[1] == ':' &&
+               ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z'));
+  if (drive || lastSep >= 0) {
+    size_t baseAt = lastSep >= 0 ? static_cast<size_t>(lastSep) + 1 : 2;
+    char dirDos[1024];
+    memcpy(dirDos, raw, baseAt);
+    dirDos[baseAt] = 0;
+    char dir[kHostPath];
+    if (!ResolveDosPath(st.drives, &st.dirs, dirDos, dir, sizeof dir)) return false;
+    size_t dl = strlen(dir);
+    while (dl > 1 && dir[dl - 1] == '/') dir[--dl] = 0;
+    char base[1024];
+    size_t bl = SjisToUtf8(word + baseAt, n - baseAt, base, sizeof base - 1);
+    base[bl] = 0;
+    return BatchIn(dir, base, out, cap);
+  }
+  char name[1024];
+  size_t nl = SjisToUtf8(word, n, name, sizeof name - 1);
+  name[nl] = 0;
+  if (strchr(name, '/')) {  // a host path
+    if (EndsWithBat(name) && IsRegularFile(name)) return snprintf(out, cap, "%s", name) > 0;
+    return false;
+  }
+  if (BatchIn(".", name, out, cap)) return true;
+  char dir[kHostPath];
+  if (!BatchDirectory(st, dir, sizeof dir)) return false;
+  size_t dl = strlen(dir);
+  while (dl > 1 && dir[dl - 1] == '/') dir[--dl] = 0;
+  return BatchIn(dir, name, out, cap);
+}
+
+bool ShellForm(const BatchState& st, const BatchLine& line, size_t from, char* out, size_t cap,
+               bool* badDrive) {
+  *badDrive = false;
+  size_t o = 0;
+  out[0] = 0;
+  size_t i = from;
+  Quote q = Quote::None;
+  bool escaped = false;
+  while (i < line.len) {
+    uint8_t c = line.bytes[i];
+    bool start = !escaped && (i == from || IsBoundary(line.bytes[i - 1]));
+    if (start && IsDrivePath(line.bytes + i, line.len - i)) {
+      size_t end = DosWordEnd(line, i);
+      char dos[1024];
+      size_t wl = end - i < sizeof dos ? end - i : sizeof dos - 1;
+      memcpy(dos, line.bytes + i, wl);
+      dos[wl] = 0;
+      char host[kHostPath];
+      if (!HostPathOfDos(st, dos, host, sizeof host)) {
+        *badDrive = true;
+        return false;
+      }
+      if (!AppendQuoted(out, cap, o, host, q)) return false;
+      i = end;
+      continue;
+    }
+    // The shell's quoting, followed so that a path lands right inside it.
+    if (escaped) escaped = false;
+    else if (q == Quote::None && c == '\'') q = Quote::Single;
+    else if (q == Quote::None && c == '"') q = Quote::Double;
+    else if (q != Quote::None && c == (q == Quote::Single ? '\'' : '"')) q = Quote::None;
+    else if (q != Quote::Single && c == '\\') escaped = true;
+    if (!AppendChar(line, i, line.len, out, cap, o)) return false;
+  }
+  return true;
+}
+
+size_t TerminalText(const BatchLine& line, size_t from, size_t to, char* out, size_t cap) {
+  size_t o = 0;
+  out[0] = 0;
+  size_t i = from;
+  while (i < to && AppendChar(line, i, to, out, cap, o)) {
+  }
+  return o;
+}
+
+}  // namespace qk
