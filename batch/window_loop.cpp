@@ -100,6 +100,8 @@ struct Owner {
   int passCount = 0;
   int stopSignal = 0;
   int trace = -1;  // QK_WINDOW_TRACE: the benchmark's record of keys and frames
+  char tail[2048];  // the terminal's last output, for an error end
+  size_t tailLen = 0;
 };
 
 // One line of the benchmark's record, in microseconds of the monotonic
@@ -262,15 +264,19 @@ void ServePass(Owner& o, Pass& p) {
       Reply(p, r, 0);
       break;
     case WireOp::Events: ServeEvents(o, p, q, r); break;
-    case WireOp::Screen:
-      if (!o.windowClosed && ShowPassScreen(o, *p.screen)) {
+    case WireOp::Screen: {
+      const bool composed = !o.windowClosed && ShowPassScreen(o, *p.screen);
+      // Once composed, the pass may go on while the window system takes
+      // the frame (it waits for the display server).
+      Reply(p, r, 0);
+      if (composed) {
         o.api->present(o.rgb);
         Trace(o, "frame", p.serial);
         o.shown = Shown::PassFrame;
         o.termOutput = false;
       }
-      Reply(p, r, 0);
       break;
+    }
     case WireOp::Warp:
       if (!o.windowClosed) o.api->warp(q.a, q.b);
       break;
@@ -288,6 +294,22 @@ void ServePass(Owner& o, Pass& p) {
 
 // --- The terminal ---
 
+void KeepTail(Owner& o, const char* bytes, size_t n) {
+  constexpr size_t kCap = sizeof o.tail;
+  if (n >= kCap) {
+    std::memcpy(o.tail, bytes + n - kCap, kCap);
+    o.tailLen = kCap;
+    return;
+  }
+  if (o.tailLen + n > kCap) {
+    const size_t drop = o.tailLen + n - kCap;
+    std::memmove(o.tail, o.tail + drop, o.tailLen - drop);
+    o.tailLen -= drop;
+  }
+  std::memcpy(o.tail + o.tailLen, bytes, n);
+  o.tailLen += n;
+}
+
 void ReadTerminal(Owner& o) {
   char buf[16384];
   char answer[1024];
@@ -300,6 +322,7 @@ void ReadTerminal(Owner& o) {
       if (n == 0 || errno != EAGAIN) o.masterEof = true;
       return;
     }
+    KeepTail(o, buf, static_cast<size_t>(n));
     size_t back = o.api->termFeed(buf, static_cast<size_t>(n), answer, sizeof answer);
     if (back > 0) WriteAll(o.master, answer, back);
     if (!o.termOutput) o.termOutputSince = NowMs();
@@ -311,6 +334,15 @@ void TypeIntoTerminal(Owner& o, const WindowEvent& e) {
   if (o.master < 0) return;
   char bytes[64];
   size_t n = o.api->termKey(&e, o.shift, bytes, sizeof bytes);
+  if (n > 0) WriteAll(o.master, bytes, n);
+}
+
+// The pointer over a text cell, for a command that asked for mouse
+// reports.
+void PointIntoTerminal(Owner& o, const WindowEvent& e) {
+  if (o.master < 0 || o.shown != Shown::Terminal) return;
+  char bytes[64];
+  size_t n = o.api->termMouse(e.y / 16, e.x / 8, e.buttons, bytes, sizeof bytes);
   if (n > 0) WriteAll(o.master, bytes, n);
 }
 
@@ -332,6 +364,7 @@ void PumpWindow(Owner& o) {
         case WindowEvent::Key:
         case WindowEvent::Char:
         case WindowEvent::Text: TypeIntoTerminal(o, e); break;
+        case WindowEvent::Pointer: PointIntoTerminal(o, e); break;
         default: break;
       }
     }
@@ -379,6 +412,45 @@ void DrawTerminal(Owner& o) {
   o.blinkOn = blinkOn;
   o.termText = o.term.text.generation;
   o.termGfx = o.term.gfx.generation;
+}
+
+// The last lines the terminal was sent, as plain text: escape sequences
+// and control characters left out, so a screen cleared after a message
+// does not take the message with it.
+void CopyLastLines(const Owner& o, int fd) {
+  char text[sizeof o.tail + 1];
+  size_t n = 0;
+  // The kept bytes may begin inside a character.
+  size_t start = 0;
+  while (start < o.tailLen && (static_cast<uint8_t>(o.tail[start]) & 0xC0) == 0x80) ++start;
+  for (size_t i = start; i < o.tailLen; ++i) {
+    const uint8_t c = static_cast<uint8_t>(o.tail[i]);
+    if (c == 0x1B && i + 1 < o.tailLen) {
+      const uint8_t kind = static_cast<uint8_t>(o.tail[++i]);
+      if (kind == '[') {  // CSI: up to its final byte
+        while (i + 1 < o.tailLen && (static_cast<uint8_t>(o.tail[i + 1]) < 0x40 || static_cast<uint8_t>(o.tail[i + 1]) > 0x7E)) ++i;
+        ++i;
+      } else if (kind == ']' || kind == 'P' || kind == '_' || kind == '^') {  // strings: up to BEL or ST
+        while (i + 1 < o.tailLen && o.tail[i + 1] != '\a' && o.tail[i + 1] != '\x1b') ++i;
+        ++i;
+      }
+      continue;
+    }
+    if (c == '\n' || c == '\t' || c >= 0x20) text[n++] = static_cast<char>(c == '\t' ? ' ' : c);
+  }
+  // Blank lines say nothing here.
+  size_t from = 0;
+  while (from < n) {
+    size_t end = from;
+    while (end < n && text[end] != '\n') ++end;
+    size_t last = end;
+    while (last > from && text[last - 1] == ' ') --last;
+    if (last > from) {
+      WriteAll(fd, text + from, last - from);
+      WriteAll(fd, "\n", 1);
+    }
+    from = end + 1;
+  }
 }
 
 int Timeout(const Owner& o) {
@@ -454,9 +526,14 @@ int Serve(Owner& o) {
   if (o.master >= 0) ReadTerminal(o);
   CloseWindow(o);
   if (o.userClosed) return o.stopSignal != 0 ? 128 + o.stopSignal : 0;
-  if (WIFEXITED(o.runnerStatus)) return WEXITSTATUS(o.runnerStatus);
-  if (WIFSIGNALED(o.runnerStatus)) return 128 + WTERMSIG(o.runnerStatus);
-  return 1;
+  const int code = WIFEXITED(o.runnerStatus) ? WEXITSTATUS(o.runnerStatus)
+                   : WIFSIGNALED(o.runnerStatus) ? 128 + WTERMSIG(o.runnerStatus)
+                                                 : 1;
+  // The window that showed why the loop failed is gone: its last words
+  // stay readable on qk's own stderr (the terminal it came from, or the
+  // desktop's log).
+  if (code != 0) CopyLastLines(o, 2);
+  return code;
 }
 
 // --- The start ---

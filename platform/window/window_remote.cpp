@@ -157,9 +157,10 @@ bool NoTerm() { return false; }
 size_t NoFeed(const char*, size_t, char*, size_t) { return 0; }
 size_t NoKey(const WindowEvent*, bool, char*, size_t) { return 0; }
 bool NoScreen(TermView*) { return false; }
+size_t NoMouse(int, int, int, char*, size_t) { return 0; }
 
 constexpr WindowModuleApi kApi{kWindowAbi, Open, Close, Events, Present, Warp, HostPointer,
-                               Position,   NoFd, NoTerm, NoFeed, NoKey, NoScreen};
+                               Position,   NoFd, NoTerm, NoFeed, NoKey, NoScreen, NoMouse};
 
 }  // namespace
 

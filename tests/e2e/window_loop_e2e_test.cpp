@@ -123,7 +123,13 @@ class WindowLoop : public ::testing::Test {
     menu_ = ReadScreenPng(dir_ + "/snap/menu.png");
     ASSERT_TRUE(menu_.ok) << ReadFile(dir_ + "/headless.err");
     // The clock runs in real time in the window; the PNG has no pointer.
-    skip_ = {{71 * 8, 0, 79 * 8 - 1, 31}, {320, 160, 335, 175}};
+    skip_ = {{71 * 8, 0, 79 * 8 - 1, 31}};
+    std::istringstream state(ReadFile(dir_ + "/snap/menu.state"));
+    int px = 0, py = 0;
+    for (std::string key; state >> key;) {
+      if (key == "pointer" && state >> px >> py) skip_.push_back({px, py, px + 15, py + 15});
+      else std::getline(state, key);
+    }
   }
 
   // qk --window in the background, its pid and exit code in files.
@@ -136,9 +142,7 @@ class WindowLoop : public ::testing::Test {
                       ShellQuote(QK_BATCH_PATH) + " --window";
     std::string cmd = "cd " + ShellQuote(dir_) + " && (sh -c " + ShellQuote(run) + " </dev/null >out 2>err; echo $? >code) &";
     ASSERT_EQ(std::system(("sh -c " + ShellQuote(cmd)).c_str()), 0);
-    std::vector<unsigned long> ids;
-    ASSERT_TRUE(Until([&] { return (ids = x_->Windows("QK")).size() == 1; })) << "no window: " << ReadFile(dir_ + "/err");
-    window_ = ids[0];
+    ASSERT_TRUE(Until([&] { return x_->Windows("QK").size() == 1; })) << "no window: " << ReadFile(dir_ + "/err");
   }
 
   bool Until(const std::function<bool()>& done, int seconds = 10) {
@@ -153,11 +157,14 @@ class WindowLoop : public ::testing::Test {
   Rgb Shot() const { return x_->Shot(dir_, kWinX, kWinY, kScreenW, kScreenH); }
 
   // The window shows the menu, pixel for pixel as the headless PNG, and it
-  // is still the window the loop opened.
+  // is still the window that showed it first.
   bool MenuShown() {
     return Until([&] {
       Rgb s = Shot();
-      return s.ok && Differences(s, menu_, skip_) == 0 && x_->Windows("QK") == std::vector<unsigned long>{window_};
+      if (!s.ok || Differences(s, menu_, skip_) != 0) return false;
+      std::vector<unsigned long> ids = x_->Windows("QK");
+      if (window_ == 0 && ids.size() == 1) window_ = ids[0];
+      return ids == std::vector<unsigned long>{window_};
     });
   }
 
@@ -234,20 +241,27 @@ TEST_F(WindowLoop, OutputAndPauseInTheWindow) {
 }
 
 // A full-screen editor runs in the window: it opens on its own screen,
-// takes the keys typed there and writes the file on :wq.
+// takes the keys typed there and a click on a cell (it asked for the
+// mouse), and writes the file on :wq.
 TEST_F(WindowLoop, VimOpensAndQuitsInTheWindow) {
   ASSERT_TRUE(HaveTool("vim")) << "vim is missing (tools/deps.sh installs it)";
-  Items({"/001    編集", "vim -u NONE -i NONE -N NOTE.TXT"});
+  Items({"/001    編集", "vim -u NONE -i NONE -N -c 'set mouse=a' NOTE.TXT"});
   Start();
   if (HasFailure()) return;
   ASSERT_TRUE(MenuShown());
   x_->Xdo("key Return");
   ASSERT_TRUE(Shows("\"NOTE.TXT\"")) << ReadFile(dir_ + "/err");
-  x_->Xdo("type ihello");
-  x_->Xdo("key Escape");
-  x_->Xdo("type :wq");
+  x_->Xdo("type ione");
   x_->Xdo("key Return");
-  EXPECT_TRUE(Until([&] { return ReadFile(dir_ + "/NOTE.TXT") == "hello\n"; })) << ReadFile(dir_ + "/NOTE.TXT");
+  x_->Xdo("type two");
+  x_->Xdo("key Escape");
+  ASSERT_TRUE(Shows("two"));
+  // On the first line's first character, which x then deletes.
+  x_->Xdo("mousemove " + std::to_string(kWinX + 4) + " " + std::to_string(kWinY + 8) + " click 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  x_->Xdo("type x:wq");
+  x_->Xdo("key Return");
+  EXPECT_TRUE(Until([&] { return ReadFile(dir_ + "/NOTE.TXT") == "ne\ntwo\n"; })) << ReadFile(dir_ + "/NOTE.TXT");
   EXPECT_TRUE(MenuShown());
 }
 
@@ -293,6 +307,18 @@ TEST_F(WindowLoop, ClosingOnTheMenuEndsTheLoop) {
   EXPECT_EQ(Code(), 0) << ReadFile(dir_ + "/err");
   EXPECT_TRUE(Until([&] { return Processes().empty(); }, 5));
   EXPECT_EQ(ReadFile(dir_ + "/a/MENU.LB").substr(0, 6), "010201");
+}
+
+// A loop that ends on an error closes its window; the line that says why
+// stays on qk's own stderr.
+TEST_F(WindowLoop, AnErrorEndKeepsItsMessage) {
+  Start();  // no library: the pass shows its message and waits for a key
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown()) << "the message screen, as the headless display shows it";
+  x_->Xdo("key space");
+  EXPECT_EQ(Code(), 1);
+  EXPECT_NE(ReadFile(dir_ + "/err").find("qk_exe: "), std::string::npos) << ReadFile(dir_ + "/err");
+  EXPECT_TRUE(x_->Windows("QK").empty());
 }
 
 }  // namespace

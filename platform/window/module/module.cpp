@@ -144,6 +144,10 @@ bool Open(const WindowOpenArgs* a, const char** failure) {
   Sdl& s = S();
   // Ctrl+C and the break keys belong to the program, not to SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's own surface, as drawn below: without this SDL probes
+  // OpenGL with a window and a context of its own at every open, and may
+  // put the surface behind a renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A desktop compositor that is switched off for us would flicker the
   // whole desktop at every pass of the loop.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -283,7 +287,7 @@ void Position(int* x, int* y) {
 int EventFd() { return S().win != nullptr ? WindowEventFd(S().win) : -1; }
 
 constexpr WindowModuleApi kApi{kWindowAbi, Open,     Close,    Events,   Present,   Warp,      HostPointer,
-                               Position,   EventFd,  TermOpen, TermFeed, TermKey, TermScreen};
+                               Position,   EventFd,  TermOpen, TermFeed, TermKey, TermScreen, TermMouse};
 
 }  // namespace
 

@@ -15,6 +15,7 @@ struct Term {
   VTermScreen* screen = nullptr;
   bool changed = true;
   bool cursorShown = true;
+  int mouseRow = -1, mouseCol = -1, mouseButtons = 0;
 };
 
 Term& T() {
@@ -156,6 +157,22 @@ size_t TermKey(const WindowEvent* e, bool shift, char* out, size_t cap) {
     }
     default: return 0;
   }
+}
+
+size_t TermMouse(int row, int col, int buttons, char* out, size_t cap) {
+  Term& t = T();
+  if (t.vt == nullptr) return 0;
+  // libvterm reports only what the command asked for (clicks, drags,
+  // motion) and nothing when it asked for none.
+  if (row != t.mouseRow || col != t.mouseCol) vterm_mouse_move(t.vt, row, col, VTERM_MOD_NONE);
+  for (int b = 0; b < 2; ++b) {
+    const int bit = 1 << b;
+    if ((buttons & bit) != (t.mouseButtons & bit)) vterm_mouse_button(t.vt, b == 0 ? 1 : 3, (buttons & bit) != 0, VTERM_MOD_NONE);
+  }
+  t.mouseRow = row;
+  t.mouseCol = col;
+  t.mouseButtons = buttons;
+  return TakeOutput(out, cap);
 }
 
 bool TermScreen(TermView* out) {

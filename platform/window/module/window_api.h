@@ -63,7 +63,7 @@ struct TermView {
   bool cursorShown;
 };
 
-inline constexpr int kWindowAbi = 3;
+inline constexpr int kWindowAbi = 4;
 
 struct WindowModuleApi {
   int abi;  // kWindowAbi
@@ -97,6 +97,9 @@ struct WindowModuleApi {
   size_t (*termKey)(const WindowEvent* e, bool shift, char* out, size_t cap);
   // The screen now; false when nothing changed since the last call.
   bool (*termScreen)(TermView* out);
+  // The pointer over the terminal's cell (buttons: bit 0 left, bit 1
+  // right), as mouse reports when the command asked for them.
+  size_t (*termMouse)(int row, int col, int buttons, char* out, size_t cap);
 };
 
 inline constexpr const char* kWindowEntry = "qk_window_module";
