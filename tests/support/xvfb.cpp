@@ -79,7 +79,7 @@ Rgb CropXwd(const std::string& data, int left, int top, int w, int h) {
   return out;
 }
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(const std::string& screen) {
   if (!HaveTool("Xvfb")) return;
   int fds[2];
   if (pipe(fds) != 0) return;
@@ -92,7 +92,7 @@ Xvfb::Xvfb() {
     dup2(devnull, 1);
     dup2(devnull, 2);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
            static_cast<char*>(nullptr));
     _exit(127);
   }

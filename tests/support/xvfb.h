@@ -28,8 +28,9 @@ Rgb CropXwd(const std::string& data, int left, int top, int w, int h);
 
 class Xvfb {
  public:
-  // Starts the server on a display number it picks itself; ok() tells.
-  Xvfb();
+  // Starts the server on a display number it picks itself, its screen of
+  // the size Xvfb's -screen takes ("WxHxDEPTH"); ok() tells.
+  explicit Xvfb(const std::string& screen = "1600x1000x24");
   ~Xvfb();
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;
