@@ -162,6 +162,38 @@ bool ResolveDosPath(const DosDrives& d, DirCache* dirs, const char* path, char* 
   return true;
 }
 
+namespace {
+
+// The last name of a DOS path as the lookup matches it (UTF-8); false when
+// the path ends in no plain name (a root, "." or "..").
+bool LastName(const char* path, char* out, size_t cap) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(path);
+  if (((p[0] | 0x20) >= 'a' && (p[0] | 0x20) <= 'z') && p[1] == ':') p += 2;
+  const uint8_t* start = nullptr;
+  size_t clen = 0;
+  while (*p) {
+    if (*p == '\\' || *p == '/') {
+      ++p;
+      continue;
+    }
+    start = p;
+    while (*p && *p != '\\' && *p != '/') p += (IsSjisLead(*p) && p[1]) ? 2 : 1;
+    clen = static_cast<size_t>(p - start);
+  }
+  if (!start || (clen == 1 && start[0] == '.') || (clen == 2 && start[0] == '.' && start[1] == '.')) return false;
+  size_t n = SjisToUtf8(start, clen, out, cap - 1);
+  out[n] = '\0';
+  return n > 0;
+}
+
+}  // namespace
+
+bool DosPathsMayMeet(const char* a, const char* b) {
+  char na[1024], nb[1024];
+  if (!LastName(a, na, sizeof na) || !LastName(b, nb, sizeof nb)) return true;
+  return AsciiCaseEqual(na, nb);
+}
+
 const char* DosDriveRoot(const DosDrives& d, int index) {
   if (index < 0 || index >= 26 || d.len[index] == 0) return "";
   return d.pool + d.at[index];

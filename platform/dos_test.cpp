@@ -99,6 +99,29 @@ TEST_F(DosTest, FolderListingsAreKeptWhileTheFolderIsUnchanged) {
   EXPECT_EQ(Resolve("A:\\NEW.TXT"), root_ + "/New.Txt");
 }
 
+TEST_F(DosTest, PathsWhoseLastNamesDifferNeverMeet) {
+  // Where the last names differ other than in case, resolving both can
+  // never give one host path; everything else is left to the resolver.
+  struct Case { const char* a; const char* b; bool mayMeet; } cases[] = {
+      {"A:\\MENU.LB", "a:/sub/../menu.lb", true},
+      {"A:\\SUB\\QK.BAT", "A:\\QK.BAT", true},  // same name, other folders: the resolver decides
+      {"A:\\MENU.LB", "A:\\MENU.LB.", false},
+      {"A:\\MENU", "A:\\MENU.LB", false},
+      {"A:\\SUB\\..", "A:\\SUB", true},          // ".." names a folder by another name
+      {"A:\\", "A:\\MENU.LB", true},
+      {"A:\\\x95\\", "A:\\\x95\\\\", true},    // a trail byte 5Ch is no separator
+      {"A:\\\x95\\", "A:\\X", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(DosPathsMayMeet(c.a, c.b), c.mayMeet);
+    EXPECT_EQ(DosPathsMayMeet(c.b, c.a), c.mayMeet);
+    if (!c.mayMeet) {
+      EXPECT_NE(Resolve(c.a), Resolve(c.b));
+    }
+  }
+}
+
 TEST_F(DosTest, NoPathEverLeavesTheDrive) {
   std::mt19937 rng(7);
   const char parts[][6] = {"..", ".", "SUB", "sub", "\\", "/", "X", "\x95\x5C", "\x82", "A:", "..\\"};
