@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -372,6 +373,8 @@ int TtyBackendOpen(Machine& m) {
     return 2;
   }
   auto* b = new (mem) TtyBackend;
+  // The first frame writes the state up to the composed frame all over.
+  PrefaultForWrite(b, offsetof(TtyBackend, folding));
   b->ob = OutBuf{b->out, kOutCap, 0, false, FlushOut, b};
   b->depth = ColourDepthFromEnv(std::getenv("COLORTERM"), std::getenv("TERM"));
   TtyParserReset(b->parser);
