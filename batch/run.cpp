@@ -144,6 +144,7 @@ void RunBatch(BatchState& st) {
     }
     ExecuteLine(st, line, false);
   }
+  CloseBatchFiles(st.files);
 }
 
 int RunLauncher(BatchState& st, int argc, const char* const* argv) {

@@ -14,6 +14,9 @@
  *                                  batch files a run of an item whose body
  *                                  is "true" leaves, ESC the end variant.
  *                                  The batch folder is $QKDRIVE_A/TMP.
+ *                                  With QK_BENCH_NO_FILES set it writes
+ *                                  none: the menu of a shell loop
+ *                                  (while floor; do sh -c true; done).
  */
 #include <fcntl.h>
 #include <stdio.h>
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
     if (menu && memchr(buf, '\r', (size_t)n)) break;
     if (!WriteAll(1, "k", 1)) return 1;
   }
-  if (menu) {
+  if (menu && getenv("QK_BENCH_NO_FILES") == NULL) {
     const char* a = getenv("QKDRIVE_A");
     char dir[4000];
     snprintf(dir, sizeof dir, "%s/TMP", a ? a : ".");

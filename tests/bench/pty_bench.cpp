@@ -675,14 +675,11 @@ void BenchCycle(const Config& c) {
       loops.push_back({"qk with a static stand-in menu", Spawn("qk", {c.qk}, {"QKDRIVE_A=" + drive,
                                                                  "QK_EXE_OVERRIDE=" + c.floorC,
                                                                  "QK_BENCH_MENU_FRAME=" + c.frameFile})});
-    // The shell's floor: the same stand-in and the item's command, in a
-    // shell loop that reads no batch file at all.
-    std::string shellDrive = drive + "-sh";
-    cmd = "rm -rf '" + shellDrive + "' && mkdir -p '" + shellDrive + "/TMP'";
-    if (std::system(cmd.c_str()) == 0)
-      loops.push_back({"while floor; do sh -c true; done",
-                       Spawn("sh", {"/bin/sh", "-c", "while '" + c.floorC + "'; do sh -c true; done"},
-                             {"QKDRIVE_A=" + shellDrive, "QK_BENCH_MENU_FRAME=" + c.frameFile})});
+    // The shell's floor: the same stand-in, writing no files, and the
+    // item's command in a shell loop that reads no batch file at all.
+    loops.push_back({"while floor; do sh -c true; done",
+                     Spawn("sh", {"/bin/sh", "-c", "while '" + c.floorC + "'; do sh -c true; done"},
+                           {"QK_BENCH_NO_FILES=1", "QK_BENCH_MENU_FRAME=" + c.frameFile})});
   }
   for (Loop& l : loops) {
     size_t up = WaitFor(l.s, "\x1b[?1049h", 0);
