@@ -12,7 +12,7 @@
 namespace qk {
 
 inline constexpr int kBatchSources = 4;       // QK.BAT, QK$.BAT and two more
-inline constexpr int kBatchSourceBuf = 8192;  // a launcher batch fits whole
+inline constexpr int kBatchSourceBuf = 4096;  // a launcher batch fits whole
 
 struct BatchSource {
   bool open;

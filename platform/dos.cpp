@@ -164,8 +164,9 @@ bool ResolveDosPath(const DosDrives& d, DirCache* dirs, const char* path, char* 
 
 namespace {
 
-// The last name of a DOS path as the lookup matches it (UTF-8); false when
-// the path ends in no plain name (a root, "." or "..").
+// The last name of a DOS path; false when the path ends in no plain name
+// (a root, "." or "..") or in one with other than ASCII characters, whose
+// conversion for the lookup is left to the resolver.
 bool LastName(const char* path, char* out, size_t cap) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(path);
   if (((p[0] | 0x20) >= 'a' && (p[0] | 0x20) <= 'z') && p[1] == ':') p += 2;
@@ -180,10 +181,14 @@ bool LastName(const char* path, char* out, size_t cap) {
     while (*p && *p != '\\' && *p != '/') p += (IsSjisLead(*p) && p[1]) ? 2 : 1;
     clen = static_cast<size_t>(p - start);
   }
-  if (!start || (clen == 1 && start[0] == '.') || (clen == 2 && start[0] == '.' && start[1] == '.')) return false;
-  size_t n = SjisToUtf8(start, clen, out, cap - 1);
-  out[n] = '\0';
-  return n > 0;
+  if (!start || clen >= cap || (clen == 1 && start[0] == '.') || (clen == 2 && start[0] == '.' && start[1] == '.'))
+    return false;
+  for (size_t i = 0; i < clen; ++i) {
+    if (start[i] >= 0x80) return false;
+    out[i] = static_cast<char>(start[i]);
+  }
+  out[clen] = '\0';
+  return true;
 }
 
 }  // namespace

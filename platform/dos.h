@@ -69,9 +69,9 @@ struct Machine;
 void DosInit(Machine& m, int argc, const char* const* argv, const char* const* envp);
 
 // False when ResolveDosPath can never give the two DOS paths one host
-// path: their last names differ other than in ASCII case (the lookup
-// keeps a name or takes an entry that matches it so). Spares resolving
-// both to compare them.
+// path: their last names, both ASCII, differ other than in case (the
+// lookup keeps a name or takes an entry that matches it so). Spares
+// resolving both to compare them.
 bool DosPathsMayMeet(const char* a, const char* b);
 
 // The host folder of drive `index` (0 for A), "" when unmapped.

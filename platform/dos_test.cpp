@@ -109,8 +109,8 @@ TEST_F(DosTest, PathsWhoseLastNamesDifferNeverMeet) {
       {"A:\\MENU", "A:\\MENU.LB", false},
       {"A:\\SUB\\..", "A:\\SUB", true},          // ".." names a folder by another name
       {"A:\\", "A:\\MENU.LB", true},
-      {"A:\\\x95\\", "A:\\\x95\\\\", true},    // a trail byte 5Ch is no separator
-      {"A:\\\x95\\", "A:\\X", false},
+      {"A:\\SUB\\", "A:\\sub", true},             // a separator at the end ends no name
+      {"A:\\\x95\\", "A:\\X", true},            // names beyond ASCII are left to the resolver
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
