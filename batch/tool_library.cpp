@@ -11,7 +11,9 @@
 #include <cstring>
 
 #include "batch/tools.h"
+#include "core/program.h"
 #include "library/check.h"
+#include "library/loader.h"
 #include "library/selection_env.h"
 #include "platform/sjis.h"
 
@@ -110,13 +112,60 @@ bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
   return true;
 }
 
+bool OpenToolLibrary(BatchState& st, const char* arg, ToolLibrary& lib, std::vector<unsigned char>& bytes) {
+  if (!ResolveToolLibrary(st, arg, lib)) return false;
+  if (!ReadWholeFile(lib.host.c_str(), bytes)) {
+    BatchMessage(strerror(errno), lib.display.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool NamesLibrary(const char* w, bool more) {
+  if (!w || !*w) return false;
+  if (IsDos(w) || strchr(w, '/')) return true;
+  const size_t n = strlen(w);
+  if (n > 3 && strcasecmp(w + n - 3, ".LB") == 0) return true;
+  if (n == 1 && more) {
+    char name[] = "QK_?";
+    name[3] = static_cast<char>(w[0] >= 'a' && w[0] <= 'z' ? w[0] - 32 : w[0]);
+    const char* v = getenv(name);
+    return v && *v;
+  }
+  return false;
+}
+
+namespace {
+
+// The drives and the batch directory as a start of the menu takes them.
+struct StartEnv {
+  const char* drives[26];
+  std::string batchDir;
+  StartEnv(const BatchState& st, const char* dir) {
+    for (int d = 0; d < 26; ++d) drives[d] = DosDriveRoot(st.drives, d);
+    const char* tmp = getenv("QKTMP");
+    batchDir = dir ? std::string(dir) : tmp ? ToSjis(tmp) : std::string();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Program> LoadToolProgram(const BatchState& st, const ToolLibrary& lib,
+                                         const std::vector<unsigned char>& bytes, const char* batchDir) {
+  StartEnv env(st, batchDir);
+  CheckInput in{bytes.data(), bytes.size(), lib.dos.c_str(), env.batchDir.c_str(), env.drives, lib.display.c_str(),
+                false};
+  auto p = std::make_unique<Program>();
+  SetStartPaths(*p, in);
+  LoadLibraryBytes(*p, bytes.data(), bytes.size());
+  IndexLibrary(*p);
+  return p;
+}
+
 size_t PrintCheck(const BatchState& st, const ToolLibrary& lib, const std::vector<unsigned char>& bytes,
                   bool pageFile, FILE* out) {
-  const char* drives[26];
-  for (int d = 0; d < 26; ++d) drives[d] = DosDriveRoot(st.drives, d);
-  const char* tmp = getenv("QKTMP");
-  const std::string batchDir = tmp ? ToSjis(tmp) : std::string();
-  CheckInput in{bytes.data(), bytes.size(), lib.dos.c_str(), batchDir.c_str(), drives, lib.display.c_str(),
+  StartEnv env(st, nullptr);
+  CheckInput in{bytes.data(), bytes.size(), lib.dos.c_str(), env.batchDir.c_str(), env.drives, lib.display.c_str(),
                 pageFile};
   std::vector<CheckFinding> found = CheckLibrary(in);
   // The menu holds 39 characters of the library's path and refuses a longer one.
