@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "library/check.h"
 
 namespace qk {
 
@@ -23,13 +24,26 @@ struct ToolLibrary {
 // folder, as the loop gives it (HostLibraryArgument).
 bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out);
 
+// The check's findings for the bytes as the library `lib` (a page file
+// when `pageFile`).
+std::vector<CheckFinding> ToolFindings(const BatchState& st, const ToolLibrary& lib,
+                                       const std::vector<unsigned char>& bytes, bool pageFile);
 // Runs the check over bytes and prints the findings as "NAME:LINE: text" to
 // `out`; returns how many there were.
 size_t PrintCheck(const BatchState& st, const ToolLibrary& lib, const std::vector<unsigned char>& bytes,
                   bool pageFile, FILE* out);
 
+// Writes the bytes as the library the way `qk edit` writes it back: the
+// old file kept as its backup, the new one put in place whole. False after
+// one line on stderr.
+bool RewriteToolLibrary(const BatchState& st, const ToolLibrary& lib, const std::vector<unsigned char>& bytes,
+                        const char* tool);
+
 // Reads a regular file whole; false (errno set) when it cannot.
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& out);
+
+// ResolveToolLibrary for a library that may not exist yet.
+bool ResolveNewToolLibrary(BatchState& st, const char* arg, ToolLibrary& out);
 
 // ResolveToolLibrary and ReadWholeFile, with one line on stderr when
 // either fails.
@@ -41,6 +55,10 @@ struct Program;
 // Shift-JIS, empty for QKTMP's, the drives).
 std::unique_ptr<Program> LoadToolProgram(const BatchState& st, const ToolLibrary& lib,
                                          const std::vector<unsigned char>& bytes, const char* batchDir = nullptr);
+
+// The first lines of a new library, UTF-8 with LF: its resume record and
+// the setting lines with their defaults.
+std::string NewLibraryHead();
 
 // Whether the first of the words names a library rather than an item or a
 // title: a DOS path, a host path (a "/" or the .LB extension), or a selector
