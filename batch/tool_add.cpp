@@ -25,8 +25,8 @@ constexpr const char* kAddUsage =
     "default: the first page with a free row). A free row is one past the last\n"
     "item or one that holds a filler (an item without title and body). The\n"
     "filler items and page lines needed for the item to show there are\n"
-    "written with it. The label is L, else the row's number (index + 1) in
-three digits, or the smallest free one when another item has that.\n"
+    "written with it. The label is L, else the row's number (index + 1) in\n"
+    "three digits, or the smallest free one when another item has that.\n"
     "--editor adds the editor item (index 200, the XFER key) running\n"
     "qk edit %QKLIB% +0, when the library has none.\n"
     "The library (made when it does not exist) is written anew with its old\n"

@@ -49,11 +49,11 @@ std::set<std::string> UsedLabels(Program& p, int except) {
 // The item's row number (index + 1) when no item has it, so labels follow
 // the rows as renumbering writes them; else the smallest free number.
 std::string NextFree(std::set<std::string>& used, int index) {
-  char own[8];
-  snprintf(own, sizeof own, "%03d", index + 1);
+  char own[16];
+  snprintf(own, sizeof own, "%03d", (index + 1) % 1000);
   if (used.insert(own).second) return own;
   for (int n = 1; n < 1000; ++n) {
-    char label[8];
+    char label[16];
     snprintf(label, sizeof label, "%03d", n);
     if (used.insert(label).second) return label;
   }
