@@ -16,7 +16,7 @@
 namespace qk {
 namespace {
 
-constexpr auto kFillerTitle = Sjis(u8"(空き)");
+constexpr auto kFillerTitle = Sjis(kFillerTitleText);
 constexpr uint8_t kCR = 0x0D, kLF = 0x0A;
 
 int ItemCount(const Program& p) {
@@ -46,9 +46,9 @@ std::set<std::string> UsedLabels(Program& p, int except) {
   return used;
 }
 
-// The item's row number (index + 1) when no item has it, so labels follow
-// the rows as renumbering writes them; else the smallest free number.
-std::string NextFree(std::set<std::string>& used, int index) {
+}  // namespace
+
+std::string NextFreeLabel(std::set<std::string>& used, int index) {
   char own[16];
   snprintf(own, sizeof own, "%03d", (index + 1) % 1000);
   if (used.insert(own).second) return own;
@@ -59,6 +59,8 @@ std::string NextFree(std::set<std::string>& used, int index) {
   }
   return "";
 }
+
+namespace {
 
 std::string Upper(const std::string& s) {
   std::string o = s;
@@ -100,7 +102,7 @@ int SectionOfIndex(int index) { return index < kEditorItem ? index / 20 + 1 : 11
 
 std::string FreeLabel(Program& p, int index) {
   std::set<std::string> used = UsedLabels(p, IsFillerItem(p, index) ? index : -1);
-  return NextFree(used, index);
+  return NextFreeLabel(used, index);
 }
 
 bool PlaceItem(Program& p, const std::vector<uint8_t>& bytes, int index, const NewItem& item, SectionNamer sectionName,
@@ -167,7 +169,7 @@ bool PlaceItem(Program& p, const std::vector<uint8_t>& bytes, int index, const N
     if (j == index) {
       AppendItem(out, item);
     } else {
-      NewItem filler{NextFree(used, j), std::string(reinterpret_cast<const char*>(kFillerTitle.data()), kFillerTitle.size()),
+      NewItem filler{NextFreeLabel(used, j), std::string(reinterpret_cast<const char*>(kFillerTitle.data()), kFillerTitle.size()),
                      {}};
       AppendItem(out, filler);
     }

@@ -3,12 +3,16 @@
 // pass gives it that index and its page its own section.
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace qk {
 
 struct Program;
+
+// The title the filler items get, as the starter library has it.
+inline constexpr char8_t kFillerTitleText[] = u8"(空き)";
 
 // A filler: an item line with no title of its own (blank, or the starter
 // library's "(空き)") and no body. A page row that holds one is free.
@@ -23,6 +27,8 @@ int SectionOfIndex(int index);
 // free): its row number (index + 1) in three digits when no other item
 // has it, else the smallest free three-digit number.
 std::string FreeLabel(Program& p, int index);
+// The same over a set of labels in use (upper case), which gets the result.
+std::string NextFreeLabel(std::set<std::string>& used, int index);
 
 // The item (Shift-JIS label, title and body lines, without CR LF) placed
 // at `index` of the library in `p` (loaded from `bytes`): over a filler
