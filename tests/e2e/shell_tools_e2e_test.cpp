@@ -247,8 +247,8 @@ TEST_F(ShellTools, CompletionLoadsAndOffersLabels) {
 
 TEST_F(ShellTools, FzfRecipeRunsTheChosenItem) {
   Library("010100000000\n*SETUP\n*TOOLS\n/001    date\ndate >A:\\DATE.TXT\n/002    uptime\necho up >A:\\UP.TXT\n");
-  QkRun r = Sh("qk list --format tsv | fzf --filter uptime --delimiter '\\t' --nth 6 | head -n 1 | cut -f1 | "
-               "xargs qk run");
+  QkRun r = Sh("qk list --format tsv | fzf --filter uptime --delimiter '\\t' --with-nth 6 | head -n 1 | cut -f1 | "
+               "xargs -r qk run");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadAll(drive + "/UP.TXT"), "up\n");
   EXPECT_FALSE(Exists(drive + "/DATE.TXT"));
