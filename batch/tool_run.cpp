@@ -137,6 +137,7 @@ int RunItem(BatchState& st, const ToolLibrary& lib, const std::vector<unsigned c
 }  // namespace
 
 int RunCommand(BatchState& st, int argc, const char* const* argv) {
+  // The item runs under a processor of its own; `st` names the library.
   bool dryRun = false;
   int i = 1;
   for (; i < argc && argv[i][0] == '-'; ++i) {
@@ -177,14 +178,26 @@ int RunCommand(BatchState& st, int argc, const char* const* argv) {
   ToolLibrary lib;
   std::vector<unsigned char> bytes;
   if (!OpenToolLibrary(st, library, lib, bytes)) return 1;
-  // A folder of this run's own: the user's QKTMP may be a running loop's.
+  // A processor and a batch folder of this run's own: the user's QKTMP may
+  // be a running loop's, and QK RUN in a batch line runs inside a loop whose
+  // state and variables stay as they were.
+  const char* tmp = getenv("QKTMP");
+  const std::string outerTmp = tmp ? tmp : "";
+  const bool hadTmp = tmp != nullptr;
   unsetenv("QKTMP");
-  if (!PrepareBatchFolder(st)) {
-    ReleaseBatchFolder(st);
-    return 1;
+  auto own = std::make_unique<BatchState>();
+  BatchInit(*own);
+  int code = 1;
+  if (PrepareBatchFolder(*own)) code = RunItem(*own, lib, bytes, item, params, static_cast<int>(len), dryRun);
+  const char* mine = getenv("QKTMP");
+  if (own->privateFolder[0] && mine && mine[0]) {
+    char drive[] = "QKDRIVE_A";
+    drive[8] = mine[0];
+    unsetenv(drive);
   }
-  const int code = RunItem(st, lib, bytes, item, params, static_cast<int>(len), dryRun);
-  ReleaseBatchFolder(st);
+  ReleaseBatchFolder(*own);
+  if (hadTmp) setenv("QKTMP", outerTmp.c_str(), 1);
+  else unsetenv("QKTMP");
   return code;
 }
 

@@ -6,6 +6,7 @@
 // the fzf recipe.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/batch_fixture.h"
@@ -145,6 +146,17 @@ TEST_F(ShellTools, RunEndsWithTheLastCommandsStatus) {
   EXPECT_FALSE(Exists(drive + "/TMP/QK$.BAT"));
 }
 
+// QK RUN in a batch line runs beside the loop: the item's other lines and
+// the menu after it go on in the loop's own batch folder.
+TEST_F(ShellTools, RunInsideALoopLeavesTheLoopAsItWas) {
+  Library("010100000000\n*SETUP\n*TOOLS\n/001    outer\nQK RUN 002 inner\necho after %QKTMP% >>A:\\N.TXT\n"
+          "/002    inner (%1)\necho %1 >>A:\\N.TXT\n");
+  QkRun r = QkWithEvents("key RETURN\nsnap back\nkey ESC\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadAll(drive + "/N.TXT"), "inner\nafter " + drive + "/TMP\n");
+  EXPECT_TRUE(Exists(root + "/back.txt"));
+}
+
 TEST_F(ShellTools, CtrlCEndsTheRunWith130) {
   Library(kTwoWords);
   pid_t qk = Start({"run", "005"});
@@ -179,6 +191,52 @@ TEST_F(ShellTools, AddedItemsShowWhereAddSaid) {
   EXPECT_EQ(ReadAll(drive + "/HI.TXT"), "hi\n");
   // XFER ran the editor item: qk edit at the selected item's line.
   EXPECT_NE(ReadAll(root + "/editor.log").find("+"), std::string::npos) << ReadAll(root + "/editor.log");
+}
+
+// The starter library's fillers are free rows: an item takes one's line
+// and nothing else in the file moves.
+TEST_F(ShellTools, AddFillsTheStarterLibrarysFreeRows) {
+  env.erase("QKDRIVE_A");
+  env.erase("QKTMP");
+  ASSERT_EQ(Qk({"list"}).status, 0);  // writes the starter library
+  const std::string lib = root + "/home/.local/share/qk/MENU.LB";
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{"add", "first"}, "added item 17, label 018: page 1, row 18"},
+      {{"add", "--page", "3", "third"}, "added item 40, label 041: page 3, row 1"},
+      {{"add", "--page", "3", "--label", "T2", "again"}, "added item 41, label T2: page 3, row 2"},
+  };
+  for (const auto& c : cases) {
+    const std::string before = ReadAll(lib);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--", "echo", "x"});
+    QkRun r = Qk(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, c.said.size()), c.said);
+    // One filler line gave way to an item line and its body line.
+    auto lines = [](const std::string& t) {
+      std::vector<std::string> v;
+      std::istringstream in(t);
+      for (std::string l; std::getline(in, l);) v.push_back(l);
+      return v;
+    };
+    const auto was = lines(before), is = lines(ReadAll(lib));
+    ASSERT_EQ(is.size(), was.size() + 1);
+    size_t i = 0;
+    while (was[i] == is[i]) ++i;
+    const std::string filler = Dos("(空き)") + "\r";
+    EXPECT_EQ(was[i].substr(was[i].size() - filler.size()), filler) << c.said;
+    EXPECT_EQ(is[i + 1], "echo x\r");
+    EXPECT_TRUE(std::equal(was.begin() + static_cast<long>(i) + 1, was.end(), is.begin() + static_cast<long>(i) + 2));
+  }
+  EXPECT_EQ(Qk({"check"}).out, "");
+  // A full page has no free row.
+  for (int k = 0; k < 18; ++k) ASSERT_EQ(Qk({"add", "--page", "3", "more", "--", "true"}).status, 0);
+  QkRun full = Qk({"add", "--page", "3", "one more", "--", "true"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("page 3 of"), std::string::npos) << full.err;
 }
 
 TEST_F(ShellTools, ImportedSourcesMakeACleanLibrary) {
