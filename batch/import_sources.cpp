@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,7 +198,8 @@ std::string McCommand(const std::string& line) {
 
 // An entry is a line that starts in column 1 with its hotkey, a blank and
 // its title; its commands are the indented lines after it. Lines that
-// start with "+" or "=" are conditions, "#" comments.
+// start with "+" or "=" are conditions, "#" comments, shell_patterns= a
+// setting of the menu's own.
 bool ReadMcMenu(const std::string& path, std::vector<ImportItem>& out) {
   std::vector<std::string> lines;
   if (!ReadLines(path, lines)) return false;
@@ -210,7 +212,7 @@ bool ReadMcMenu(const std::string& path, std::vector<ImportItem>& out) {
       if (cur && !c.empty()) cur->body.push_back(McCommand(c));
       continue;
     }
-    if (l[0] == '+' || l[0] == '=') continue;
+    if (l[0] == '+' || l[0] == '=' || l.rfind("shell_patterns=", 0) == 0) continue;
     std::string label(1, l[0]);
     out.push_back({label, Trim(l.substr(1)), {}, "MC", path, static_cast<unsigned>(n + 1)});
     cur = &out.back();

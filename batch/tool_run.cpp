@@ -113,6 +113,11 @@ int RunItem(BatchState& st, const ToolLibrary& lib, const std::vector<unsigned c
     BatchMessage("the run batch cannot be written (the label is no file name, or the folder is full)", item);
     return 1;
   }
+  // The menu asks only for an item whose body uses parameters.
+  if (p->exec.highestParameter == 0 && paramLen > 0) {
+    BatchMessage("the item uses no parameters: the words after it are not used", item);
+    paramLen = 0;
+  }
   if (!WriteLauncher(*p, params, paramLen)) {
     BatchMessage("QK.BAT cannot be written", item);
     return 1;

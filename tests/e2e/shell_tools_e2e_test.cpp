@@ -248,7 +248,7 @@ TEST_F(ShellTools, ImportedSourcesMakeACleanLibrary) {
                                 "Categories=Network;WebBrowser;\n");
   WriteAll(apps + "/c.desktop", "[Desktop Entry]\nType=Application\nName=Hidden one\nExec=true\nNoDisplay=true\n");
   WriteAll(root + "/tools.tsv", "# mine\nDisk free\tdf -h\n\nUptime\tuptime\n");
-  WriteAll(root + "/menu", "# mc\ne       Edit it\n\tvi %f\n+ t r\nl       List\n\tls -l %d\n");
+  WriteAll(root + "/menu", "shell_patterns=0\n# mc\ne       Edit it\n\tvi %f\n+ t r\nl       List\n\tls -l %d\n");
   QkRun imp = Qk({"import", "--into", "A:\\IMP.LB", root + "/apps", root + "/tools.tsv", root + "/menu"});
   ASSERT_EQ(imp.status, 0) << imp.err;
   EXPECT_EQ(imp.out, "imported 6 items on 5 pages into " + drive + "/IMP.LB\n");
