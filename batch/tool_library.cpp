@@ -14,8 +14,8 @@
 #include "core/program.h"
 #include "library/loader.h"
 #include "library/rewrite.h"
-#include "platform/machine.h"
 #include "library/selection_env.h"
+#include "platform/machine.h"
 #include "platform/sjis.h"
 
 namespace qk {
