@@ -165,8 +165,10 @@ int ImportCommand(BatchState& st, int argc, const char* const* argv) {
   Line(text, "*SETUP");
   const ImportItem generated{"", "", {}, "", "qk import", 0};
   for (int k = 0; k < 10; ++k) {
-    Line(text, "*" + (k < static_cast<int>(pages.size()) ? PageName(enc, pages[k].group, pages[k].number)
-                                                          : "PAGE" + std::to_string(k + 1)));
+    std::string page(1, '*');  // appended: GCC 12 sees a false overlap in "*" + name
+    page += k < static_cast<int>(pages.size()) ? PageName(enc, pages[k].group, pages[k].number)
+                                               : "PAGE" + std::to_string(k + 1);
+    Line(text, page);
     for (int row = 0; row < 20; ++row) {
       const int index = k * 20 + row;
       const ImportItem* it = k < static_cast<int>(pages.size()) && row < static_cast<int>(pages[k].items.size())

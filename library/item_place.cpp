@@ -161,7 +161,10 @@ bool PlaceItem(Program& p, const std::vector<uint8_t>& bytes, int index, const N
         }
         cur = after;
       } else {
-        const std::string line = "*" + sectionName(section + 1) + "\r\n";
+        // Appended, not "*" + name: GCC 12 sees a false overlap in that.
+        std::string line(1, '*');
+        line += sectionName(section + 1);
+        line += "\r\n";
         out.insert(out.end(), line.begin(), line.end());
       }
       ++section;
