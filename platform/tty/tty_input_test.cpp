@@ -101,12 +101,14 @@ TEST_F(TtyInputTest, F12LatchesShiftUntilPressedAgain) {
 }
 
 TEST_F(TtyInputTest, ControlKeysDoNothingAndKeypadKeysAreTheirOwn) {
-  EXPECT_EQ(Type("\x03\x1a\x1c\x13"), "");
+  // Ctrl+C only types its character (for line input): no key table has it.
+  EXPECT_EQ(Type("\x03\x1a\x1c\x13"), "k7F");
   EXPECT_EQ(Type("\x1bOq\x1bOp\x1bOk\x1bOm\x1bOn"), "k4A k4E k4D k4F k50");
   EXPECT_EQ(Type("\x1b" "1\x1b=\x1b,"), "k4A k4D k4F");  // Alt stands in for the keypad
-  EXPECT_EQ(Type("\x1b[2~\x1b[H\x7f\r"), "k35 k3E k0E k1C");
+  EXPECT_EQ(Type("\x1b[2~\x1b[H\x7f\r"), "k35 k0E k1C");  // Home alone does nothing
   EXPECT_EQ(Type("\x1b"), "");
   EXPECT_EQ(Wait(kEscTimeoutMs), "k00");
+  EXPECT_EQ(Type("\x1b[1;2H"), "S1 k3E");  // SHIFT+Home is CLR
 }
 
 TEST_F(TtyInputTest, KittyReportsShiftItself) {
@@ -117,7 +119,8 @@ TEST_F(TtyInputTest, KittyReportsShiftItself) {
   EXPECT_EQ(Type("\x1b[1;2P"), "k82");
   EXPECT_EQ(Type("\x1b[57441;1:3u"), "S0");
   // Keys with their own codes; releases and Ctrl keys do nothing.
-  EXPECT_EQ(Type("\x1b[57400u\x1b[57400;1:3u\x1b[99;5u\x1b[27u"), "k4A k00");
+  EXPECT_EQ(Type("\x1b[57400u\x1b[57400;1:3u\x1b[122;5u\x1b[27u"), "k4A k00");
+  EXPECT_EQ(Type("\x1b[99;5u"), "k7F");  // Ctrl+C: its character only
   // A key whose modifiers disagree with the SHIFT state corrects it.
   EXPECT_EQ(Type("\x1b[59:43;2u"), "S1 k26");
   EXPECT_EQ(Type("\x1b[97u"), "S0 k1D");

@@ -143,7 +143,7 @@ TEST_F(WindowHostTest, KeysReachTheKeyboardAsThePc98Delivers) {
       {KeyEv(PcKey::Escape), false, 0x00, 0x1B},
       {KeyEv(PcKey::Return), false, 0x1C, 0x0D},
       {KeyEv(PcKey::KpEnter), false, 0x1C, 0x0D},
-      {KeyEv(PcKey::Home), false, 0x3E, 0},    // CLR
+      {KeyEv(PcKey::Home), true, 0x3E, 0},     // CLR is SHIFT+Home
       {KeyEv(PcKey::Henkan), false, 0x35, 0},  // XFER
       {KeyEv(PcKey::F11), false, 0x35, 0},     // XFER on keyboards without Henkan
       {KeyEv(PcKey::Down), false, 0x3D, 0},
@@ -177,6 +177,10 @@ TEST_F(WindowHostTest, KeysReachTheKeyboardAsThePc98Delivers) {
     EXPECT_EQ(k.scan, c.scan);
     EXPECT_EQ(k.ch, c.ch);
   }
+  // Home alone moves about elsewhere: here it gives no key at all.
+  WindowApply(*h, *m, ShiftEv(false));
+  WindowApply(*h, *m, KeyEv(PcKey::Home));
+  EXPECT_TRUE(Keys().empty());
 }
 
 TEST_F(WindowHostTest, ShiftFollowsTheKeysAndTheLatch) {
