@@ -59,8 +59,28 @@ void TypedText(uint32_t u, ModelInputs& out) {
   TellKey(out, KeyEvent{kPc98TextOnly, static_cast<uint8_t>(c)});
 }
 
+// ESC always reaches the menu's normal table at once: a SHIFT press or a
+// mouse press whose release never came (a terminal that lost it, stray
+// bytes) would otherwise hold it back until the release. SHIFT+ESC and a
+// drag with ESC mean nothing, so ESC first lets both go.
+void EscLetsGo(TtyInput& in, ModelInputs& out) {
+  in.physicalShift = false;
+  in.latched = false;
+  in.held = false;
+  TellShift(in, false, out);
+  if (in.buttons != 0) {
+    in.buttons = 0;
+    Add(out, ModelInput{ModelInput::Pointer, KeyEvent{0, 0}, false, in.lastX, in.lastY, 0});
+  }
+}
+
 void OnKey(TtyInput& in, const TtyEvent& e, int64_t nowMs, ModelInputs& out) {
   if (e.action == 3) return;  // releases of keys other than SHIFT do nothing
+  if (e.key == PcKey::Escape) {
+    EscLetsGo(in, out);
+    TellKey(out, PcKeyToPc98(e.key, false).ev);
+    return;
+  }
   bool shifted = (e.mods & kModShift) != 0;
   PcKeyAction a = PcKeyToPc98(e.key, shifted || in.latched);
   if (a.kind == PcKeyAction::ShiftLatch) {
@@ -169,6 +189,8 @@ void OnMouse(TtyInput& in, const TtyEvent& e, ModelInputs& out) {
   }
   x = x < 0 ? 0 : x > 639 ? 639 : x;
   y = y < 0 ? 0 : y > 399 ? 399 : y;
+  in.lastX = x;
+  in.lastY = y;
   Add(out, ModelInput{ModelInput::Pointer, KeyEvent{0, 0}, false, x, y, in.buttons});
 }
 

@@ -30,6 +30,7 @@ struct TtyInput {
   bool held;           // emulated hold running
   int64_t releaseAtMs;
   int buttons;
+  int lastX, lastY;    // the pointer's last model position
   bool pixels;         // mouse reports are pixels (cell size below)
   int cellW, cellH;
   int foldedRow;       // the text row the terminal does not show; -1 none

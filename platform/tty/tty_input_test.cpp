@@ -126,6 +126,26 @@ TEST_F(TtyInputTest, KittyReportsShiftItself) {
   EXPECT_EQ(Type("\x1b[97u"), "S0 k1D");
 }
 
+// A SHIFT or button press whose release never comes does not hold ESC
+// back: ESC lets both go and meets the normal table.
+TEST_F(TtyInputTest, EscLetsGoOfAShiftOrButtonNeverReleased) {
+  struct Case { const char* what; bool kitty; std::string press; const char* pressTold; } cases[] = {
+      {"kitty SHIFT, kitty terminal", true, "\x1b[57441;2u", "S1"},
+      {"kitty SHIFT, other terminal", false, "\x1b[57441;2u", "S1"},
+      {"F12 latch", false, "\x1b[24~", "S1"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    input_.kitty = c.kitty;
+    EXPECT_EQ(Type(c.press), c.pressTold) << c.what;
+    EXPECT_EQ(Type("\x1b"), "") << c.what;
+    EXPECT_EQ(Wait(kEscTimeoutMs), "S0 k00") << c.what;
+  }
+  SetUp();
+  EXPECT_EQ(Type("\x1b[<0;10;5M"), "p76,72/1");
+  EXPECT_EQ(Type("\x1b[27u"), "p76,72/0 k00");
+}
+
 TEST_F(TtyInputTest, MouseCellsBecomeCellCentresAndPixelsScale) {
   EXPECT_EQ(Type("\x1b[<35;1;1M"), "p4,8/0");
   EXPECT_EQ(Type("\x1b[<0;10;5M"), "p76,72/1");

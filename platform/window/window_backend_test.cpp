@@ -258,6 +258,29 @@ TEST_F(WindowHostTest, EachClickAndShiftChangeMeetsAPollOfItsOwn) {
   EXPECT_EQ(fake->waits.size(), 2u);
 }
 
+// Keys of one batch go over one at a time: the menu's flush after each move
+// drops none of them, and a drag's release behind a waiting key arrives.
+TEST_F(WindowHostTest, ABurstOfKeysReachesTheProgramKeyByKey) {
+  fake->queue = {KeyEv(PcKey::Down), KeyEv(PcKey::Down), KeyEv(PcKey::Down), KeyEv(PcKey::Down),
+                 KeyEv(PcKey::Down), KeyEv(PcKey::Up), KeyEv(PcKey::Return)};
+  std::string taken;
+  for (int i = 0; i < 20; ++i) {
+    WindowPoll(h.get(), *m, 0);
+    for (const KeyEvent& k : Keys()) taken += std::to_string(k.scan) + " ";
+    DosFlushKeys(*m);
+  }
+  EXPECT_EQ(taken, "61 61 61 61 61 58 28 ");
+  fake->queue = {PointerEv(10, 40, 1), KeyEv(PcKey::Down), KeyEv(PcKey::Up), PointerEv(10, 40, 0)};
+  WindowPoll(h.get(), *m, 0);
+  EXPECT_EQ(m->mouse.buttons, 1);
+  for (int i = 0; i < 3; ++i) WindowPoll(h.get(), *m, 0);  // nobody takes the key
+  EXPECT_EQ(m->mouse.buttons, 0);
+  ASSERT_EQ(m->kb.count, 1);
+  EXPECT_EQ(Keys()[0].scan, 0x3D);
+  WindowPoll(h.get(), *m, 0);
+  EXPECT_EQ(Keys().at(0).scan, 0x3A);
+}
+
 TEST_F(WindowHostTest, ShiftReleaseWaitsForTheKeyTypedWithIt) {
   // SHIFT+F1 and the release of SHIFT, all in one batch.
   fake->queue = {ShiftEv(true), KeyEv(PcKey::F1), ShiftEv(false)};
