@@ -44,6 +44,17 @@ bool ShiftChangeMayGo(const Machine& m, int64_t nowMs, int64_t& blockedSinceMs) 
   return true;
 }
 
+int DeliveryDropKeys(KeyDelivery& d) {
+  int kept = 0, keys = 0;
+  for (int i = 0; i < d.count; ++i) {
+    const ModelInput x = d.item[(d.head + i) % kCap];
+    if (x.kind == ModelInput::Shift) d.item[(d.head + kept++) % kCap] = x;
+    else if (x.kind == ModelInput::Key) ++keys;
+  }
+  d.count = kept;
+  return keys;
+}
+
 void DeliveryRun(KeyDelivery& d, Machine& m, int64_t nowMs) {
   if (d.pollsSinceShift < kPollsAfterShift) ++d.pollsSinceShift;
   // Keys go over one at a time, each once the program has taken the one

@@ -45,6 +45,9 @@ struct KeyDelivery {
 void DeliveryInit(KeyDelivery& d);
 // Queues inputs; a full queue drops the newest, as a full type-ahead does.
 void DeliveryAdd(KeyDelivery& d, const ModelInputs& in);
+// Drops every key, pointer report and bell waiting (SHIFT changes stay, so
+// SHIFT never sticks); returns the number of keys dropped.
+int DeliveryDropKeys(KeyDelivery& d);
 // Free places in the queue.
 int DeliveryRoom(const KeyDelivery& d);
 // Called on every poll of the program: delivers what may go now. Keys go

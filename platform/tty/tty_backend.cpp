@@ -306,6 +306,10 @@ void Poll(void* ctx, Machine& m, int idlePolls) {
     ReadInput(b, &m);
     DeliverTime(b, m);
   }
+  // Keys act only on what is shown: while the notice stands in for the
+  // screen, keys ring the bell and clicks do nothing.
+  CheckSignals(b);
+  if (b.small && DeliveryDropKeys(b.delivery) > 0) Send(b, "\a");
   // Once per poll: the delivery counts the program's polls.
   DeliveryRun(b.delivery, m, TtyNowMs());
   RingBells(b, m);
