@@ -16,11 +16,19 @@ using test::LibText;
 using test::Load;
 using test::NewProgram;
 
+// A library whose 201st item line is the editor item (empty: no editor).
+std::string WithEditorItem(bool editor) {
+  std::string s = LibText({"010100000000", "*SETUP", "*TOOLS"}, false);
+  for (int i = 1; i <= 200; ++i) s += "/" + std::to_string(1000 + i).substr(1) + "    A\r\n";
+  if (editor) s += "/EDIT    E\r\nvi %QKLIB% +0\r\n";
+  return s + '\x1A';
+}
+
 TEST(PageFiles, PageEditSetsTheFlagsAndName) {
   auto p = NewProgram();
   std::strcpy(p->paths.libPath, "A:\\MENU.LB");
   p->paths.libPathLen = 10;
-  Load(*p, LibText({"010100000000", "*SETUP", "*TOOLS", "/001    A"}));
+  Load(*p, WithEditorItem(true));
   DerivePageDirectory(*p);
   test::RunToEnd(*p, [&] { EditPage(*p, 1); });  // the editor item's run follows
   EXPECT_TRUE(p->pages.pageEdit);
@@ -36,10 +44,29 @@ TEST(PageFiles, APageFileNameThatDoesNotFitEndsThePageEdit) {
   std::strcpy(p->paths.libPath, lib.c_str());
   p->paths.libPathLen = static_cast<int>(lib.size());
   DerivePageDirectory(*p);
+  Load(*p, WithEditorItem(true));
   std::memcpy(p->pages.section[1].name, "ABCDEFG", 7);
   const test::InProcessEnd r = test::RunToEnd(*p, [&] { EditPage(*p, 1); });
   EXPECT_TRUE(r.Shows(test::Text(kMsgNoPageFile))) << r.message;
   EXPECT_FALSE(p->disp.editorMode);
+}
+
+// Without an editor item a page-edit key has nothing to run: the bell, and
+// nothing else changes (no flags left set for the next run).
+TEST(PageFiles, APageEditWithoutAnEditorItemOnlyRingsTheBell) {
+  auto p = NewProgram();
+  std::strcpy(p->paths.libPath, "A:\\MENU.LB");
+  p->paths.libPathLen = 10;
+  Load(*p, WithEditorItem(false));
+  DerivePageDirectory(*p);
+  const uint32_t bells = p->m.con.bells, text = p->m.text.generation;
+  const test::InProcessEnd r = test::RunToEnd(*p, [&] { EditPage(*p, 1); });
+  EXPECT_EQ(r.code, -2) << "the pass goes on";
+  EXPECT_EQ(p->m.con.bells, bells + 1);
+  EXPECT_EQ(p->m.text.generation, text);
+  EXPECT_FALSE(p->pages.pageEdit);
+  EXPECT_FALSE(p->disp.editorMode);
+  EXPECT_FALSE(p->disp.pageFileMode);
 }
 
 }  // namespace
