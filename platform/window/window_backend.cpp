@@ -67,6 +67,10 @@ void ApplyChar(Machine& m, const WindowEvent& e) {
     return;
   }
   if (!Pc98KeyForChar(c, &k)) k = KeyEvent{kPc98TextOnly, c};
+  // Ctrl with a key types only its control character (Ctrl+C leaves the
+  // parameter prompt), as in the terminal: no key table acts on it, so
+  // Ctrl+C on the menu never runs the item of C.
+  if (e.ctrl) k.scan = kPc98TextOnly;
   uint8_t typed = e.typed;
   if (e.ctrl && c >= 'a' && c <= 'z') typed = static_cast<uint8_t>(c & 0x1F);
   else if (e.ctrl && c >= '@' && c <= '_') typed = static_cast<uint8_t>(c & 0x1F);

@@ -164,7 +164,7 @@ TEST_F(WindowHostTest, KeysReachTheKeyboardAsThePc98Delivers) {
       {CharEv(' ', ' '), false, 0x34, ' '},
       // No text came: the PC-98 keytop's character.
       {CharEv('2', 0), true, 0x02, '"'},
-      {CharEv('c', 0, true), false, 0x2B, 0x03},  // Ctrl+C
+      {CharEv('c', 0, true), false, 0x7F, 0x03},  // Ctrl+C: its character, no key of the menu's
       // Alt with the main keyboard for a keypad that is not there.
       {CharEv('7', 0, false, true), false, 0x42, '7'},
       {CharEv('=', 0, false, true), false, 0x4D, '='},
