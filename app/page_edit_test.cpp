@@ -7,14 +7,20 @@
 #include "app/main_loop.h"
 #include "core/messages.h"
 #include "library/page_files.h"
-#include "tests/support/program_fixture.h"
+#include "tests/support/file_fixture.h"
 
 namespace qk {
 namespace {
 
 using test::LibText;
 using test::Load;
-using test::NewProgram;
+
+// Over drive A on a fresh folder, with the batch folder there, so the
+// editor item's run batch lands in the test's own folder.
+class PageEdit : public test::FileTest {
+ protected:
+  void SetUp() override { Reset({"QKTMP=A:\\"}); }
+};
 
 // A library whose 201st item line is the editor item (empty: no editor).
 std::string WithEditorItem(bool editor) {
@@ -24,8 +30,7 @@ std::string WithEditorItem(bool editor) {
   return s + '\x1A';
 }
 
-TEST(PageFiles, PageEditSetsTheFlagsAndName) {
-  auto p = NewProgram();
+TEST_F(PageEdit, PageEditSetsTheFlagsAndName) {
   std::strcpy(p->paths.libPath, "A:\\MENU.LB");
   p->paths.libPathLen = 10;
   Load(*p, WithEditorItem(true));
@@ -38,8 +43,7 @@ TEST(PageFiles, PageEditSetsTheFlagsAndName) {
   EXPECT_STREQ(p->pages.filePath, "A:\\TOOLS.LB");
 }
 
-TEST(PageFiles, APageFileNameThatDoesNotFitEndsThePageEdit) {
-  auto p = NewProgram();
+TEST_F(PageEdit, APageFileNameThatDoesNotFitEndsThePageEdit) {
   const std::string lib = "A:\\" + std::string(26, 'D') + "\\MENU.LB";  // 37 characters
   std::strcpy(p->paths.libPath, lib.c_str());
   p->paths.libPathLen = static_cast<int>(lib.size());
@@ -53,8 +57,7 @@ TEST(PageFiles, APageFileNameThatDoesNotFitEndsThePageEdit) {
 
 // Without an editor item a page-edit key has nothing to run: the bell, and
 // nothing else changes (no flags left set for the next run).
-TEST(PageFiles, APageEditWithoutAnEditorItemOnlyRingsTheBell) {
-  auto p = NewProgram();
+TEST_F(PageEdit, APageEditWithoutAnEditorItemOnlyRingsTheBell) {
   std::strcpy(p->paths.libPath, "A:\\MENU.LB");
   p->paths.libPathLen = 10;
   Load(*p, WithEditorItem(false));
