@@ -102,11 +102,17 @@ void DispatchShift(Program& p, KeyCode k) {
     case key::kComma: LoadSection(p, kSectionP11);
     case key::kPeriod: LoadSection(p, kSectionP12);
     case key::kSlash: LoadSection(p, CurrentSection(p));
-    // CLR comes as SHIFT+Home, so SHIFT is held when it arrives.
+    // CLR comes as SHIFT+Home, so SHIFT is held when it arrives; ESC ends
+    // the menu whatever SHIFT says (a SHIFT whose release was lost, or
+    // latched, never holds it back).
     case key::kClr:
       p.sel.currentRow = p.disp.savedRow;
       ComputeIndex(p);
       Renumber(p);
+    case key::kEsc:
+      p.sel.currentRow = p.disp.savedRow;
+      ComputeIndex(p);
+      QuitMenu(p);
     default: break;
   }
 }

@@ -105,6 +105,9 @@ void ApplyText(Machine& m, const char* text) {
 void WindowApply(WindowHost& h, Machine& m, const WindowEvent& e) {
   switch (e.kind) {
     case WindowEvent::Key: {
+      // ESC ends the SHIFT latch, as in the terminal, so it always
+      // reaches the menu's normal table.
+      if (e.key == PcKey::Escape) h.latch = false;
       PcKeyAction a = PcKeyToPc98(e.key, m.kb.shift);
       if (a.kind == PcKeyAction::Key) KbPush(m, a.ev);
       else if (a.kind == PcKeyAction::ShiftLatch) h.latch = !h.latch;

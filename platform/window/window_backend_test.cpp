@@ -194,6 +194,11 @@ TEST_F(WindowHostTest, ShiftFollowsTheKeysAndTheLatch) {
   EXPECT_EQ(m->kb.count, 0);
   WindowApply(*h, *m, KeyEv(PcKey::F12));
   EXPECT_FALSE(m->kb.shift);
+  // ESC ends the latch and meets the normal table.
+  WindowApply(*h, *m, KeyEv(PcKey::F12));
+  WindowApply(*h, *m, KeyEv(PcKey::Escape));
+  EXPECT_FALSE(m->kb.shift);
+  EXPECT_EQ(Keys().size(), 1u);
   // A pass's reset of the keyboard does not lose a SHIFT still held.
   WindowApply(*h, *m, ShiftEv(true));
   m->kb = Keyboard{};

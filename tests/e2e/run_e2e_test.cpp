@@ -154,6 +154,17 @@ TEST(RunItem, AKeyWithoutAnItemOnlyRingsTheBell) {
   EXPECT_EQ(std::stoi(box.SnapState("after", "bells")), std::stoi(box.SnapState("before", "bells")) + 1);
 }
 
+// ESC ends the menu with SHIFT held too (a SHIFT whose release was lost, a
+// latched one); the record keeps the selection from before SHIFT.
+TEST(RunItem, EscEndsTheMenuWhileShiftIsHeld) {
+  Sandbox box;
+  box.Write(box.OnA("MENU.LB"), Library(NumberedItems(20)));
+  PassResult r = box.Run("key DOWN\nshift down\nkey ESC\n");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(box.Read(box.OnA("MENU.LB")).substr(0, 4), "0102");
+  EXPECT_EQ(box.Read(box.OnA("QK$.BAT")), "CLS\r\nSET QKLIB=A:\\MENU.LB\r\n");
+}
+
 // A time-out with no time-out item does nothing at all; the menu goes on.
 TEST(RunItem, ATimeOutWithoutItsItemDoesNothing) {
   Sandbox box;
