@@ -1,6 +1,7 @@
 // The page edit: the editor item run on a section's page file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -25,7 +26,11 @@ class PageEdit : public test::FileTest {
 // A library whose 201st item line is the editor item (empty: no editor).
 std::string WithEditorItem(bool editor) {
   std::string s = LibText({"010100000000", "*SETUP", "*TOOLS"}, false);
-  for (int i = 1; i <= 200; ++i) s += "/" + std::to_string(1000 + i).substr(1) + "    A\r\n";
+  for (int i = 1; i <= 200; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "/%03d    A\r\n", i);
+    s += line;
+  }
   if (editor) s += "/EDIT    E\r\nvi %QKLIB% +0\r\n";
   return s + '\x1A';
 }

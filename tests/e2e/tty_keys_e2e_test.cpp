@@ -128,7 +128,9 @@ TEST_F(TtyKeys, TheSmallTerminalNoticeTakesKeysAndRunsNothing) {
 TEST_F(TtyKeys, KeysArrivingTogetherAllAct) {
   std::vector<std::string> lines = {"0101014000A0"};
   for (int i = 1; i <= 10; ++i) {
-    lines.push_back("/" + std::to_string(100 + i).substr(1) + "     項目");
+    char label[32];
+    std::snprintf(label, sizeof label, "/%02d     項目", i);
+    lines.push_back(label);
     lines.push_back("echo " + std::to_string(i) + " > A:\\RAN.TXT");
   }
   std::ofstream(drive_ + "/MENU.LB", std::ios::binary) << Library(lines);
@@ -211,7 +213,10 @@ TEST_F(TtyKeys, TheParameterPromptCanBeLeft) {
   for (int k = 0; k < 15; ++k) Text(std::string(2048, 'y'));  // a paste of 30 KB
   Keys("Enter");
   ASSERT_TRUE(Until([&] { return !ReadFile(drive_ + "/ARG.TXT").empty(); }, 60)) << Capture();
-  EXPECT_EQ(ReadFile(drive_ + "/ARG.TXT"), "x" + std::string(127, 'y') + "x\n");
+  std::string typed(129, 'y');
+  typed.front() = 'x';
+  typed.back() = 'x';
+  EXPECT_EQ(ReadFile(drive_ + "/ARG.TXT"), typed + "\n");
   ASSERT_TRUE(MenuWithSelection(2)) << Capture();
   Keys("Escape");
   EXPECT_EQ(ExitCode(), "0") << Capture();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -368,7 +369,9 @@ TEST_F(WindowLoop, StrayKeysChangeNothing) {
 TEST_F(WindowLoop, KeysTypedTogetherAllAct) {
   std::vector<std::string> lines;
   for (int i = 1; i <= 8; ++i) {
-    lines.push_back("/" + std::to_string(100 + i).substr(1) + "     項目");
+    char label[32];
+    std::snprintf(label, sizeof label, "/%02d     項目", i);
+    lines.push_back(label);
     lines.push_back("echo " + std::to_string(i) + " > A:\\RAN.TXT");
   }
   Items(lines);
