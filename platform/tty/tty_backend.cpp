@@ -29,11 +29,11 @@ constexpr int kPresentEveryMs = 100;     // a long drawing is shown at this pace
 constexpr int kCloseDrainMs = 300;       // the longest wait for the last answers of a terminal that answers
 constexpr int kSilentDrainMs = 3;        // ... and of one that has not answered this pass
 constexpr int kFirstAnswerMs = 100;      // a terminal that answers does so this soon after the start
-// The most model inputs one byte can give (a SHIFT change and a two-byte
-// character), and the most a poll adds besides its bytes (a lone ESC, the
-// end of an emulated SHIFT).
-constexpr int kInputsPerByte = 3;
-constexpr int kInputsPerTick = 4;
+// The most model inputs one byte can give (it completes at most one
+// event), and the most a poll adds besides its bytes (a lone ESC, the end
+// of an emulated SHIFT).
+constexpr int kInputsPerByte = kMaxInputsPerEvent;
+constexpr int kInputsPerTick = kMaxInputsPerEvent + 1;
 
 // Alternate screen, application keypad, no autowrap (the bottom-right cell
 // must not scroll), cursor hidden, mouse with motion in SGR form.

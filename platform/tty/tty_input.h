@@ -18,6 +18,10 @@
 
 namespace qk {
 
+// The most model inputs one terminal event gives (a SHIFT change and the
+// two bytes of a character; a pointer release, a SHIFT change and ESC).
+inline constexpr int kMaxInputsPerEvent = 3;
+
 // How long an emulated SHIFT stays down after the key typed with it.
 inline constexpr int kEmulatedShiftMs = 300;
 
