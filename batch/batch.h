@@ -114,10 +114,24 @@ bool MapDrive(BatchState& st, char letter, const char* folder);
 // Whether qk's argument is a host path rather than a selector letter or a
 // DOS path ("X:...").
 bool IsHostPathArgument(const char* arg);
-// The DOS path (UTF-8) of the library at host path `arg`, mapping its folder
-// onto a drive letter when no mapped drive holds it. 0, or an exit code
-// after a one-line message.
-int HostLibraryArgument(BatchState& st, const char* arg, char* out, size_t cap);
+// Whether a value of QKLIB or QK_x is a host path ("/...", "~/...", "./...",
+// "../..."); anything else is the DOS path the menu program takes.
+bool IsHostPathValue(const char* value);
+// A host path with a leading "~/" taken as the home folder, into out.
+void HomePath(const char* path, char* out, size_t cap);
+// The DOS path (UTF-8) of the library at host path `arg` ("~/" is the home
+// folder), mapping its folder onto a drive letter when no mapped drive
+// holds it. 0, or an exit code after a one-line message naming `shown`
+// (the path itself when null).
+int HostLibraryArgument(BatchState& st, const char* arg, char* out, size_t cap, const char* shown = nullptr);
+// qk's words checked before anything is set up or shown: at most one, a
+// subcommand, a DOS path, a host path, or a selector letter whose QK_x is
+// set. 0, or 2 after one line on stderr.
+int CheckLoopArguments(int argc, const char* const* argv);
+// The variable the menu will take its library from (QKLIB with no
+// argument, QK_x for a selector), when it holds a host path, set to the DOS
+// path of that library. 0, or an exit code after a one-line message.
+int HostLibraryVariable(BatchState& st, const char* arg);
 
 // Reads the line that starts at `offset` of the file: its bytes before CR,
 // LF or the end mark (at most cap), the full length in `len` (it may exceed

@@ -157,7 +157,7 @@ TEST_F(Batch, ReadsEachLineFromTheFileAsItIsNow) {
     chmod((root + "/bin/rewrite").c_str(), 0755);
     QkRun r = Qk();
     std::string want = c.rewritten.size() > 26 ? c.rewritten.substr(26) : "";
-    std::string expected = drive + ">ECHO OFF\n";
+    std::string expected;  // the launcher's own ECHO OFF is not echoed
     if (want.find("ECHO new") != std::string::npos) expected += "new fourth line, longer than before\nfifth\n";
     else if (want.find("ECHO n") != std::string::npos) expected += "n\n";
     EXPECT_EQ(r.out, expected);

@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "qk: unknown option %s (see qk --help)\n", argv[1]);
     return 2;
   }
+  // A word the loop cannot take is told before anything is set up or shown.
+  if (int code = qk::CheckLoopArguments(argc, argv); code != 0) return code;
   if (!(argc > 1 && qk::FindTool(argv[1]) != nullptr) && qk::WantsLoopWindow()) {
     // The window's owner returns once the loop has ended; the loop itself
     // goes on below, inside the window (the tools never take one).
@@ -94,8 +96,8 @@ int main(int argc, char** argv) {
   const char* args[qk::kBatchArgs + 1] = {};
   int n = 0;
   for (; n < argc && n < qk::kBatchArgs; ++n) args[n] = argv[n];
-  int code = 0;
-  if (argc > 1 && qk::IsHostPathArgument(argv[1])) {
+  int code = qk::HostLibraryVariable(*st, argc > 1 ? argv[1] : nullptr);
+  if (code == 0 && argc > 1 && qk::IsHostPathArgument(argv[1])) {
     code = qk::HostLibraryArgument(*st, argv[1], dosPath, sizeof dosPath);
     args[1] = dosPath;
   }

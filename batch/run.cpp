@@ -184,10 +184,12 @@ int RunLauncher(BatchState& st, int argc, const char* const* argv) {
   }
 
   long start = 0;
+  // The launcher begins with ECHO OFF: echoed with the prompt, as DOS
+  // would, it would leave a stray line before every loop.
+  st.echo = false;
   if (!IsFile(path)) {
     // The first start: QK.BAT is written by the program's own start-up, so
     // its lines 1 to 3 are done here and the batch begins at line 4.
-    st.echo = false;
     if (isatty(1) && write(1, "\x1b[H\x1b[2J", 7) < 0) return 1;
     char* exeArgv[3] = {st.exePath, nullptr, nullptr};
     char first[kBatchExpanded];

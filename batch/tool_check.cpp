@@ -43,10 +43,16 @@ int CheckCommand(BatchState& st, int argc, const char* const* argv) {
   return PrintCheck(st, lib, bytes, pageFile, stdout) > 0 ? 1 : 0;
 }
 
+const ToolEntry kToolTable[] = {
+    {"check", CheckCommand},
+    {"edit", EditCommand},
+};
+const size_t kToolCount = sizeof kToolTable / sizeof kToolTable[0];
+
 ToolMain FindTool(const char* word) {
   if (!word) return nullptr;
-  if (strcasecmp(word, "check") == 0) return CheckCommand;
-  if (strcasecmp(word, "edit") == 0) return EditCommand;
+  for (size_t i = 0; i < kToolCount; ++i)
+    if (strcasecmp(word, kToolTable[i].name) == 0) return kToolTable[i].main;
   return nullptr;
 }
 

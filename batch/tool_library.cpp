@@ -66,12 +66,14 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>& out) {
 
 bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
   std::string dos;
+  const char* host = nullptr;  // a host path, wherever it was named
   if (!arg || !*arg) {
     const char* v = getenv("QKLIB");
     if (!v || !*v) {
       BatchMessage("no library named and QKLIB is not set");
       return false;
     }
+    if (IsHostPathValue(v)) host = v;
     dos = ToSjis(v);
   } else if (arg[1] == 0 && static_cast<uint8_t>(arg[0]) > 0x20 && arg[0] != '=') {
     char name[8] = "QK_";
@@ -82,16 +84,22 @@ bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
       BatchMessage("is not set", name);
       return false;
     }
+    if (IsHostPathValue(v)) host = v;
     dos = ToSjis(v);
   } else if (IsDos(arg)) {
     dos = ToSjis(arg);
   } else {
+    host = arg;
+  }
+  if (host) {
     // A host path: its folder reached through a drive, as the loop does.
     char dosPath[kHostPath];
-    if (HostLibraryArgument(st, arg, dosPath, sizeof dosPath) != 0) return false;
+    if (HostLibraryArgument(st, host, dosPath, sizeof dosPath) != 0) return false;
+    char file[kHostPath];
+    HomePath(host, file, sizeof file);
     out.dos = Upper(ToSjis(dosPath));
-    out.host = arg;
-    out.display = arg;
+    out.host = file;
+    out.display = host;
     return true;
   }
   // A DOS name: the library the program would open.
@@ -100,13 +108,13 @@ bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
     BatchMessage("is not a DOS path (such as A:\\MENU.LB)", dos.c_str());
     return false;
   }
-  char host[kHostPath];
-  if (!HostPathOfDos(st, out.dos.c_str(), host, sizeof host)) {
+  char file[kHostPath];
+  if (!HostPathOfDos(st, out.dos.c_str(), file, sizeof file)) {
     BatchMessage("Invalid drive specification", dos.c_str());
     return false;
   }
-  out.host = host;
-  out.display = host;
+  out.host = file;
+  out.display = file;
   return true;
 }
 

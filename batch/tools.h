@@ -34,9 +34,19 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>& out);
 int CheckCommand(BatchState& st, int argc, const char* const* argv);
 int EditCommand(BatchState& st, int argc, const char* const* argv);
 
-// "check" or "edit" as the first word (any case): the tool's command;
-// nullptr otherwise.
 using ToolMain = int (*)(BatchState&, int, const char* const*);
+
+// The subcommands of qk, one table: the first word is looked up in it and
+// a mistyped one is matched against it.
+struct ToolEntry {
+  const char* name;
+  ToolMain main;
+};
+extern const ToolEntry kToolTable[];
+extern const size_t kToolCount;
+
+// A tool's name as the first word (any case): the tool's command; nullptr
+// otherwise.
 ToolMain FindTool(const char* word);
 
 }  // namespace qk
