@@ -2,6 +2,7 @@
 // back whenever a child ended by a signal (a killed menu leaves raw mode,
 // the alternate screen and mouse reporting behind), and handed to each
 // child's process group while it runs, as a shell hands it to a job.
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -64,6 +65,9 @@ void SaveTerminal() {
       break;
     }
   }
+  // All three redirected: the menu draws on the controlling terminal, which
+  // its job must then hold.
+  if (term.fd < 0) term.fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (term.fd >= 0) term.haveModes = tcgetattr(term.fd, &term.modes) == 0;
 }
 

@@ -35,21 +35,31 @@ TEST(Backend, ClosesTheBackendThatOpenedWhateverQkdisplaySaysLater) {
 TEST(Backend, ChoiceOfDisplay) {
   struct {
     const char* value;
-    bool in, out;
+    DisplayHost host;  // stdin, stdout terminals; an event script; a controlling terminal
     Display want;
   } cases[] = {
-      {nullptr, true, true, Display::Tty},       {"", true, true, Display::Tty},
-      {nullptr, true, false, Display::Headless}, {nullptr, false, true, Display::Headless},
-      {nullptr, false, false, Display::Headless}, {"headless", true, true, Display::Headless},
-      {"tty", false, false, Display::Tty},       {"window", false, false, Display::Window},
+      {nullptr, {true, true, false, false}, Display::Tty},
+      {"", {true, true, true, true}, Display::Tty},
+      // Output redirected: the controlling terminal, unless a script drives the pass.
+      {nullptr, {true, false, false, true}, Display::Tty},
+      {nullptr, {false, false, false, true}, Display::Tty},
+      {nullptr, {true, false, true, true}, Display::Headless},
+      {nullptr, {false, false, true, false}, Display::Headless},
+      {nullptr, {true, false, false, false}, Display::None},
+      {nullptr, {false, false, false, false}, Display::None},
+      {"headless", {true, true, false, true}, Display::Headless},
+      {"tty", {false, false, false, false}, Display::Tty},
+      {"window", {false, false, false, false}, Display::Window},
   };
   for (const auto& c : cases) {
     Display d;
-    ASSERT_TRUE(ChooseDisplay(c.value, c.in, c.out, &d)) << (c.value ? c.value : "(unset)");
-    EXPECT_EQ(d, c.want) << (c.value ? c.value : "(unset)") << c.in << c.out;
+    const char* shown = c.value ? c.value : "(unset)";
+    ASSERT_TRUE(ChooseDisplay(c.value, c.host, &d)) << shown;
+    EXPECT_EQ(d, c.want) << shown << c.host.stdinIsTty << c.host.stdoutIsTty << c.host.script << c.host.controlling;
   }
   Display d;
-  for (const char* bad : {"Headless", "x", "tty ", "sdl"}) EXPECT_FALSE(ChooseDisplay(bad, true, true, &d)) << bad;
+  for (const char* bad : {"Headless", "x", "tty ", "sdl"})
+    EXPECT_FALSE(ChooseDisplay(bad, {true, true, false, true}, &d)) << bad;
 }
 
 struct ExeRun {
