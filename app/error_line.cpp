@@ -11,6 +11,7 @@
 #include "library/backup_hint.h"
 #include "platform/dos.h"
 #include "platform/sjis.h"
+#include "platform/tty/tty_term.h"
 
 namespace qk {
 namespace {
@@ -23,9 +24,9 @@ bool Is(Message msg, const SjisText<N>& t) { return Is(msg, Msg(t)); }
 
 void Copy(char* out, size_t cap, const char* s) { std::snprintf(out, cap, "%s", s); }
 
-void WriteAll(const char* s, size_t n) {
+void WriteAll(int fd, const char* s, size_t n) {
   while (n > 0) {
-    ssize_t w = write(2, s, n);
+    ssize_t w = write(fd, s, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return;
     s += w;
@@ -54,7 +55,8 @@ void ErrorSubject(const Program& p, Message msg, char* out, size_t cap) {
   }
 }
 
-void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath, const char* hint) {
+void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath, const char* hint, int fd,
+                    const char* prefix) {
   char line[4 * kHostPath + 512];
   size_t n = 0;
   auto add = [&](const char* s, size_t len) {
@@ -67,6 +69,7 @@ void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath, cons
     char utf8[1024];
     add(utf8, SjisToUtf8(s, len, utf8, sizeof utf8));
   };
+  addText(prefix);
   addText("qk_exe: ");
   addSjis(msg.text, static_cast<size_t>(msg.len));
   if (dosPath && *dosPath) {
@@ -83,7 +86,7 @@ void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath, cons
     addText(hint);
   }
   addText("\n");
-  WriteAll(line, n);
+  WriteAll(fd < 0 ? 2 : fd, line, n);
 }
 
 void ReportErrorEnd(const Program& p) {
@@ -105,13 +108,19 @@ void ReportErrorEnd(const Program& p) {
   // says where, and how to put it back.
   char hint[3 * kHostPath] = "";
   if (Is(msg, kMsgNoLibrary)) LibraryBackupHint(p, hint, sizeof hint);
-  PrintErrorLine(msg, dos, host, hint);
+  int endFd = -1;
   const char* fd = std::getenv(kEndFdVariable);
   if (fd && *fd) {
     char* end = nullptr;
     long n = std::strtol(fd, &end, 10);
-    if (*end == 0 && n > 2 && n < 1024 && write(static_cast<int>(n), "E", 1) < 0) return;
+    if (*end == 0 && n > 2 && n < 1024) endFd = static_cast<int>(n);
   }
+  if (endFd >= 0 && isatty(2) && TtyLoopHoldsScreen(2)) {
+    PrintErrorLine(msg, dos, host, hint, endFd, "E");
+    return;
+  }
+  PrintErrorLine(msg, dos, host, hint);
+  if (endFd >= 0 && write(endFd, "E", 1) < 0) return;
 }
 
 }  // namespace qk

@@ -200,9 +200,23 @@ int PendingSignal();  // 0: none
 // --- the terminal (terminal.cpp) ---
 // Saves the modes of qk's terminal, once at start.
 void SaveTerminal();
-// Puts back the saved modes, leaves the alternate screen, mouse reporting
-// off, cursor shown.
+// Puts back the saved modes, leaves the alternate screen (or, while the
+// loop holds it, comes back to it), mouse reporting off, cursor shown.
 void RestoreTerminal(bool menu);
+// The loop's whole session on the terminal's alternate screen, so the
+// terminal shows what it showed before once the loop ends (the terminal
+// display only; a loop inside another loop's item uses the outer one's).
+void EnterLoopScreen();
+// Back on the terminal's own screen; the lines kept meanwhile written.
+void LeaveLoopScreen();
+// After a command: a command that left the alternate screen (a full-screen
+// program ending) is taken back to the loop's.
+void BackOnLoopScreen();
+// Lines on stderr while the loop holds the screen, kept to be written again
+// once it has left; `relayed` is the menu's own line, never written before.
+// Each menu pass forgets what came before it.
+void KeepAfterLoop(const char* text, size_t len, bool relayed);
+void ForgetKeptLines();
 // The terminal when qk is its foreground job (and may hand it to a child),
 // else -1.
 int JobTerminal();

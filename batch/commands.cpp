@@ -413,6 +413,7 @@ void BatchMessage(const char* text, const char* what) {
                : snprintf(buf, sizeof buf, "qk: %s\n", text);
   if (n < 0) return;
   size_t len = static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1;
+  KeepAfterLoop(buf, len, false);
   if (write(2, buf, len) < 0) return;
 }
 

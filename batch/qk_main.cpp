@@ -101,7 +101,11 @@ int main(int argc, char** argv) {
     code = qk::HostLibraryArgument(*st, argv[1], dosPath, sizeof dosPath);
     args[1] = dosPath;
   }
-  if (code == 0) code = qk::RunLauncher(*st, n, args);
+  if (code == 0) {
+    qk::EnterLoopScreen();
+    code = qk::RunLauncher(*st, n, args);
+    qk::LeaveLoopScreen();
+  }
   qk::ReleaseBatchFolder(*st);
   return code;
 }

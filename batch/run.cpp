@@ -67,6 +67,7 @@ void StopLoop(BatchState& st, const char* text, const char* what) {
 }
 
 void RunMenu(BatchState& st, char* const argv[]) {
+  ForgetKeptLines();  // what came before this pass was seen on its screen
   ChildEnd e = SpawnWait(st.exePath, argv, true, &st);
   st.lastStatus = e.status;
   st.lastPassError = e.status == 1 && e.errorEnd;

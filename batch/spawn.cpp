@@ -128,6 +128,7 @@ ChildEnd SpawnWait(const char* path, char* const argv[], bool menu, const BatchS
   }
   childGroup = 0;
   if (tty >= 0) TakeTerminal(tty);
+  if (!menu) BackOnLoopScreen();
 
   int execErrno = 0;
   ssize_t got;
@@ -140,6 +141,10 @@ ChildEnd SpawnWait(const char* path, char* const argv[], bool menu, const BatchS
   if (endPipe[0] >= 0) {
     char c = 0;
     end.errorEnd = read(endPipe[0], &c, 1) == 1 && c == 'E';
+    // The error line that follows, when the menu handed it over.
+    char line[1024];
+    for (ssize_t n; end.errorEnd && (n = read(endPipe[0], line, sizeof line)) > 0;)
+      KeepAfterLoop(line, static_cast<size_t>(n), true);
     close(endPipe[0]);
   }
   if (status == -1) {

@@ -241,6 +241,8 @@ TEST_F(LoopHost, AnErrorEndPrintsItsLineAndTheLoopExitsOne) {
 
 // A host path names the library: its folder gets a drive letter of its
 // own, unless a mapped drive holds it already.
+// A host path names the library in the argument, in QKLIB and in QK_x
+// alike; a DOS path in either keeps its meaning.
 TEST_F(LoopHost, AHostPathOpensThatLibrary) {
   std::string menus = root + "/my menus";
   mkdir(menus.c_str(), 0755);
@@ -248,25 +250,41 @@ TEST_F(LoopHost, AHostPathOpensThatLibrary) {
   std::string lib = Dos("0101014000C8\n*P0\n*P1\n/001    item\n") + "\x1a";
   WriteAll(menus + "/My.lb", lib);
   WriteAll(drive + "/Sub/Own.LB", lib);
+  WriteAll(root + "/home/Home.LB", lib);
   struct Case {
     std::vector<std::string> args;
     std::string cwd;
+    std::map<std::string, std::string> vars;
     std::string dos;  // the library as the menu program took it
   } cases[] = {
-      {{"./My.lb"}, menus, "Z:\\MY.LB"},
-      {{menus + "/My.lb"}, drive, "Z:\\MY.LB"},
-      {{"Sub/Own.LB"}, drive, "A:\\SUB\\OWN.LB"},
-      {{"../A/Sub/Own.LB"}, menus, "A:\\SUB\\OWN.LB"},
+      {{"./My.lb"}, menus, {}, "Z:\\MY.LB"},
+      {{menus + "/My.lb"}, drive, {}, "Z:\\MY.LB"},
+      {{"Sub/Own.LB"}, drive, {}, "A:\\SUB\\OWN.LB"},
+      {{"../A/Sub/Own.LB"}, menus, {}, "A:\\SUB\\OWN.LB"},
+      {{}, menus, {{"QKLIB", "./My.lb"}}, "Z:\\MY.LB"},
+      {{}, drive, {{"QKLIB", menus + "/My.lb"}}, "Z:\\MY.LB"},
+      {{}, drive, {{"QKLIB", "~/Home.LB"}}, "Z:\\HOME.LB"},
+      {{}, drive, {{"QKLIB", "A:\\SUB\\OWN.LB"}}, "A:\\SUB\\OWN.LB"},
+      {{"w"}, drive, {{"QK_W", "./Sub/Own.LB"}}, "A:\\SUB\\OWN.LB"},
+      {{"W"}, drive, {{"QK_W", menus + "/My.lb"}, {"QKLIB", "./NOSUCH.LB"}}, "Z:\\MY.LB"},
   };
+  const auto saved = env;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[0]);
+    SCOPED_TRACE((c.args.empty() ? "" : c.args[0]) + (c.vars.empty() ? "" : " " + c.vars.begin()->second));
+    env = saved;
+    for (const auto& [k, v] : c.vars) env[k] = v;
     QkRun r = Loop("key ESC\n", c.args, c.cwd);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadAll(drive + "/QK$.BAT"), "CLS\r\nSET QKLIB=" + c.dos + "\r\n");
   }
+  env = saved;
   QkRun r = Loop("key ESC\n", {"./NOSUCH/MY.LB"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "qk: ./NOSUCH/MY.LB: no such library file\n");
+  env["QKLIB"] = "./NOSUCH.LB";
+  r = Loop("key ESC\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "qk: QKLIB=./NOSUCH.LB: no such library file\n");
 }
 
 // qk_exe's own options: no selector or DOS path starts with "-".
