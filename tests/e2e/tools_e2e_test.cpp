@@ -43,6 +43,14 @@ TEST_F(Tools, CheckExitsWithWhatItFound) {
   EXPECT_EQ(r.out.substr(0, 9), "UTF.LB:4:") << r.out;
   env["QK_U"] = "A:\\UTF.LB";
   EXPECT_EQ(Qk({"check", "u"}).status, 1);
+  // ... and a host path in QK_x or QKLIB as in the argument.
+  env["QK_U"] = "./UTF.LB";
+  r = Qk({"check", "u"});
+  EXPECT_EQ(r.out.substr(0, 11), "./UTF.LB:4:") << r.out << r.err;
+  env["QKLIB"] = drive + "/UTF.LB";
+  r = Qk({"check"});
+  EXPECT_EQ(r.out.substr(0, drive.size() + 10), drive + "/UTF.LB:4:") << r.out << r.err;
+  env["QKLIB"] = "A:\\MENU.LB";
 
   // A path longer than the menu's 39 characters.
   mkdir((drive + "/ABCDEFGHIJ").c_str(), 0755);
