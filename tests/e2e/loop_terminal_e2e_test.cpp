@@ -1,6 +1,9 @@
 // The loop and the user's terminal, through the real qk in tmux with the
 // starter library: output redirected, words refused before any screen, the
-// terminal as it was before qk once the loop ends, host paths in QKLIB.
+// terminal as it was before qk once the loop ends, a read-only library,
+// host paths in QKLIB.
+#include <sys/stat.h>
+
 #include "tests/support/tmux_loop.h"
 
 namespace qk::test {
@@ -80,6 +83,26 @@ TEST_F(LoopTerminal, TheTerminalShowsWhatItShowedBefore) {
   EXPECT_EQ(ExitCode(), "0") << Capture();
   EXPECT_EQ(Written(Capture()), (std::vector<std::string>{"BEFORE-ONE", "BEFORE-TWO"}));
   EXPECT_EQ(Pane("#{alternate_on}"), "0");
+}
+
+// A read-only library keeps the menu's message; the stderr line, written
+// once the terminal's own screen is back, says it is read-only and offers
+// no backup over it.
+TEST_F(LoopTerminal, AReadOnlyLibraryIsToldAsSuch) {
+  const std::string lib = Library({"0101014000A0", "*P0", "*P1", "/001    one", "ECHO ONE"});
+  std::ofstream(drive_ + "/MENU.LB", std::ios::binary) << lib;
+  std::ofstream(drive_ + "/MENU.BAK", std::ios::binary) << lib;
+  chmod((drive_ + "/MENU.LB").c_str(), 0444);
+  Start("", "", "echo BEFORE; ");
+  ASSERT_TRUE(WaitFor("ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません") && WaitFor("なにかキーを押してください")) << Capture();
+  Keys("Space");
+  EXPECT_EQ(ExitCode(), "1") << Capture();
+  EXPECT_EQ(Written(Capture()),
+            (std::vector<std::string>{"BEFORE", "qk_exe: ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません: A:\\MENU.LB (" + drive_ +
+                                                    "/MENU.LB); the file is read-only, and the menu opens its library "
+                                                    "for reading and writing: make it writable, or copy it to a "
+                                                    "library of your own and open that"}));
+  EXPECT_EQ(ReadFile(drive_ + "/MENU.LB"), lib);
 }
 
 // QKLIB names a library by its host path, as the argument may.

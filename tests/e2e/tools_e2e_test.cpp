@@ -99,6 +99,25 @@ TEST_F(Tools, EditWritesTheLibraryBackByteForByteWithItsBackup) {
   EXPECT_EQ(ReadAll(drive + "/MENU.BAK"), kLibrary);
 }
 
+// A read-only library, which the menu does not open, is not edited either
+// unless --force asks for it.
+TEST_F(Tools, EditRefusesAReadOnlyLibraryUnlessForced) {
+  WriteAll(drive + "/MENU.LB", kLibrary);
+  chmod((drive + "/MENU.LB").c_str(), 0444);
+  Editor("echo ran > \"$QKDRIVE_A/../editor.log\"; sed -i '8s/old/new/' \"$copy\"\n");
+  QkRun r = Qk({"edit"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "qk edit: " + drive + "/MENU.LB is read-only: not opened (qk edit --force edits it all the same)\n");
+  EXPECT_FALSE(Exists(root + "/editor.log"));
+  EXPECT_EQ(Lib(), kLibrary);
+
+  r = Qk({"edit", "--force"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadAll(root + "/editor.log"), "ran\n");
+  EXPECT_NE(Lib().find("echo new"), std::string::npos);
+  EXPECT_EQ(ReadAll(drive + "/MENU.BAK"), kLibrary);
+}
+
 TEST_F(Tools, UnencodableCharacterWritesNothingAndKeepsTheCopy) {
   WriteAll(drive + "/MENU.LB", kLibrary);
   Editor("sed -i '6s/ls/ls é/' \"$copy\"; echo \"$copy\" > \"$QKDRIVE_A/../copy\"\n");
