@@ -353,7 +353,7 @@ int TtyBackendOpen(Machine& m) {
   }
   auto* b = new (mem) TtyBackend;
   b->ob = OutBuf{b->out, kOutCap, 0, false, FlushOut, b};
-  b->depth = ColourDepthFromEnv(std::getenv("COLORTERM"), std::getenv("TERM"));
+  b->depth = ColourDepthFromEnv(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"));
   TtyParserReset(b->parser);
   TtyInputInit(b->input, PcLayoutFromName(std::getenv("QKKEYBOARD")));
   DeliveryInit(b->delivery);
