@@ -24,6 +24,29 @@ bool Is(Message msg, const SjisText<N>& t) { return Is(msg, Msg(t)); }
 
 void Copy(char* out, size_t cap, const char* s) { std::snprintf(out, cap, "%s", s); }
 
+// Why no library was named: the variable the command tail's selector named,
+// or QKLIB when the tail names none.
+void NoLibraryReason(const Program& p, char* out, size_t cap) {
+  const uint8_t* tail = p.m.dos.tail;
+  const int n = tail[0] > 127 ? 127 : tail[0];
+  const uint8_t* text = tail + 1;
+  int len = 0;
+  while (len < n && text[len] != '\r') ++len;
+  bool blank = true;
+  for (int i = 0; i < len; ++i)
+    if (text[i] != ' ') blank = false;
+  if (blank) {
+    Copy(out, cap, "no library named: QKLIB is not set and no library was given");
+    return;
+  }
+  const uint8_t sel = len > 1 ? text[1] : 0;
+  if (sel <= 0x20 || sel == '=' || sel >= 0x7F) {
+    Copy(out, cap, "no library named: the argument names no QK_x variable");
+    return;
+  }
+  std::snprintf(out, cap, "no library named: QK_%c is not set", sel >= 'a' && sel <= 'z' ? sel - 32 : sel);
+}
+
 void WriteAll(int fd, const char* s, size_t n) {
   while (n > 0) {
     ssize_t w = write(fd, s, n);
@@ -96,9 +119,10 @@ void ReportErrorEnd(const Program& p) {
   char host[kHostPath] = "";
   if (std::strcmp(dos, "_._") == 0) {
     dos = "";  // the placeholder: no usable library path
-    Copy(host, sizeof host,
-         p.paths.libPathBad ? "the library's path has more than 39 characters or a control character"
-                            : "no library named: set QKLIB or give one");
+    if (p.paths.libPathBad)
+      Copy(host, sizeof host, "the library's path has more than 39 characters or a control character");
+    else
+      NoLibraryReason(p, host, sizeof host);
   } else if (*dos == 0 && p.paths.batchDirBad) {
     Copy(host, sizeof host, "QKTMP has more than 27 characters or a control character");
   } else if (*dos && !ResolveDosPath(p.m.dos, dos, host, sizeof host, true)) {

@@ -68,10 +68,11 @@ struct ExeRun {
 };
 
 // qk_exe with the given environment settings (NAME=value, space-separated
-// in the shell's way) and stdin from /dev/null.
-ExeRun RunExe(const std::string& env) {
+// in the shell's way) and stdin from /dev/null, after `prefix` (a command
+// that runs it).
+ExeRun RunExe(const std::string& env, const std::string& prefix = "") {
   std::string errFile = ::testing::TempDir() + "qk_backend_err" + std::to_string(getpid());
-  std::string cmd = "env -i " + env + " '" QK_EXE_PATH "' </dev/null >/dev/null 2>'" + errFile + "'";
+  std::string cmd = prefix + "env -i " + env + " '" QK_EXE_PATH "' </dev/null >/dev/null 2>'" + errFile + "'";
   int status = std::system(cmd.c_str());
   std::ifstream f(errFile);
   std::string err((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -94,6 +95,16 @@ TEST(Backend, DisplaysThatCannotOpenEndWithCode2) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.env << ": " << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
   }
+}
+
+// Nothing asked for and nothing to draw on (no terminal at all, in a session
+// of its own): one line naming the displays that need none.
+TEST(Backend, NoTerminalAndNoScriptIsOneLine) {
+  ExeRun r = RunExe("", "setsid -w ");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err,
+            "qk: no terminal to draw the menu on: set QKDISPLAY=headless (with an event script in QKINPUT) or "
+            "QKDISPLAY=window\n");
 }
 
 TEST(Backend, BadScriptLineIsNamedBeforeTheRun) {

@@ -239,10 +239,9 @@ TEST_F(LoopHost, AnErrorEndPrintsItsLineAndTheLoopExitsOne) {
   EXPECT_EQ(r.err, "");
 }
 
-// A host path names the library: its folder gets a drive letter of its
-// own, unless a mapped drive holds it already.
 // A host path names the library in the argument, in QKLIB and in QK_x
-// alike; a DOS path in either keeps its meaning.
+// alike (a DOS path in either keeps its meaning): its folder gets a drive
+// letter of its own, unless a mapped drive holds it already.
 TEST_F(LoopHost, AHostPathOpensThatLibrary) {
   std::string menus = root + "/my menus";
   mkdir(menus.c_str(), 0755);
