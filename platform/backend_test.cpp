@@ -162,7 +162,8 @@ TEST_F(HeadlessRun, ScriptEndAndRepeatableSnapshots) {
 }
 
 // The first pass's error end, as its line on stderr says it.
-const std::string kNoLibraryLine = "qk_exe: ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません (no library named: set QKLIB or give one)\n";
+const std::string kNoLibraryLine =
+    "qk_exe: ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません (no library named: QKLIB is not set and no library was given)\n";
 
 // Two passes on one descriptor: the first ends on the key it was given (the
 // missing library's message takes one key), the second goes on after it.
