@@ -35,7 +35,7 @@ TEST_F(LoopSignals, TermAndHupEndTheLoopAndLeaveNothingBehind) {
     EXPECT_FALSE(RunningHere("qk_exe"));
     EXPECT_FALSE(RunningHere("qk"));
     EXPECT_FALSE(Shows("AFTERSLEEP")) << Capture();
-    EXPECT_EQ(Pane("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
+    EXPECT_TRUE(Until([&] { return Pane("#{alternate_on} #{mouse_any_flag} #{cursor_flag}") == "0 0 1"; }));
   }
 }
 
@@ -49,8 +49,9 @@ TEST_F(LoopSignals, AKilledMenuLeavesTheTerminalRestored) {
   kill(menu, SIGKILL);
   EXPECT_EQ(ExitCode(), "1") << Capture();
   EXPECT_EQ(ReadFile(dir_ + "/after"), ReadFile(dir_ + "/before"));
-  EXPECT_EQ(Pane("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
-  EXPECT_TRUE(Shows("killed by signal 9 (KILL); the loop stops")) << Capture();
+  // The terminal may still be reading the last bytes qk wrote.
+  EXPECT_TRUE(Until([&] { return Pane("#{alternate_on} #{mouse_any_flag} #{cursor_flag}") == "0 0 1"; }));
+  EXPECT_TRUE(WaitFor("killed by signal 9 (KILL); the loop stops")) << Capture();
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST_F(LoopTerminal, RedirectedOutputDrawsOnTheTerminal) {
     ASSERT_TRUE(WaitFor("Ver 2.01") && WaitFor("ディスクの空き")) << Capture();
     Keys("Escape");
     EXPECT_EQ(ExitCode(), "0") << Capture();
-    EXPECT_EQ(Pane("#{alternate_on}"), "0");
+    EXPECT_TRUE(Until([&] { return Pane("#{alternate_on}") == "0"; }));
   }
   EXPECT_EQ(ReadFile(dir_ + "/out.txt").find("Ver 2.01"), std::string::npos);
 }
@@ -56,6 +56,7 @@ TEST_F(LoopTerminal, WordsTheLoopCannotTakeEndBeforeAnyScreen) {
     Restart();
     Start(kStarter, c.words, "echo BEFORE; ");
     EXPECT_EQ(ExitCode(), "2") << Capture();
+    EXPECT_TRUE(WaitFor(c.line)) << Capture();
     EXPECT_EQ(Written(Capture()), (std::vector<std::string>{"BEFORE", c.line}));
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/home/.local/share/qk/QK.BAT"));
   }
@@ -81,8 +82,10 @@ TEST_F(LoopTerminal, TheTerminalShowsWhatItShowedBefore) {
   ASSERT_TRUE(WaitFor("ファイル一覧")) << Capture();
   Keys("Escape");
   EXPECT_EQ(ExitCode(), "0") << Capture();
-  EXPECT_EQ(Written(Capture()), (std::vector<std::string>{"BEFORE-ONE", "BEFORE-TWO"}));
-  EXPECT_EQ(Pane("#{alternate_on}"), "0");
+  // The terminal may still be reading the last bytes qk wrote.
+  const std::vector<std::string> before{"BEFORE-ONE", "BEFORE-TWO"};
+  EXPECT_TRUE(Until([&] { return Written(Capture()) == before; })) << Capture();
+  EXPECT_TRUE(Until([&] { return Pane("#{alternate_on}") == "0"; }));
 }
 
 // A read-only library keeps the menu's message; the stderr line, written
@@ -97,11 +100,11 @@ TEST_F(LoopTerminal, AReadOnlyLibraryIsToldAsSuch) {
   ASSERT_TRUE(WaitFor("ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません") && WaitFor("なにかキーを押してください")) << Capture();
   Keys("Space");
   EXPECT_EQ(ExitCode(), "1") << Capture();
-  EXPECT_EQ(Written(Capture()),
-            (std::vector<std::string>{"BEFORE", "qk_exe: ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません: A:\\MENU.LB (" + drive_ +
-                                                    "/MENU.LB); the file is read-only, and the menu opens its library "
-                                                    "for reading and writing: make it writable, or copy it to a "
-                                                    "library of your own and open that"}));
+  const std::vector<std::string> shown{
+      "BEFORE", "qk_exe: ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません: A:\\MENU.LB (" + drive_ +
+                    "/MENU.LB); the file is read-only, and the menu opens its library for reading and writing: make "
+                    "it writable, or copy it to a library of your own and open that"};
+  EXPECT_TRUE(Until([&] { return Written(Capture()) == shown; })) << Capture();
   EXPECT_EQ(ReadFile(drive_ + "/MENU.LB"), lib);
 }
 
