@@ -212,6 +212,10 @@ void LeaveLoopScreen();
 // After a command: a command that left the alternate screen (a full-screen
 // program ending) is taken back to the loop's.
 void BackOnLoopScreen();
+// Ctrl+Z: the shell gets its own screen while the loop is stopped, and the
+// loop's comes back (cleared, the stopped program draws anew) on fg.
+void SuspendLoopScreen();
+void ResumeLoopScreen();
 // Lines on stderr while the loop holds the screen, kept to be written again
 // once it has left; `relayed` is the menu's own line, never written before.
 // Each menu pass forgets what came before it.

@@ -122,7 +122,9 @@ ChildEnd SpawnWait(const char* path, char* const argv[], bool menu, const BatchS
     if (!WIFSTOPPED(status)) break;
     // Ctrl+Z: the whole loop stops as one job; on fg the command goes on.
     if (tty >= 0) TakeTerminal(tty);
+    SuspendLoopScreen();
     raise(SIGTSTP);
+    ResumeLoopScreen();
     if (tty >= 0) GiveTerminal(tty, pid);
     kill(-pid, SIGCONT);
   }

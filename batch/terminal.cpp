@@ -123,6 +123,16 @@ void BackOnLoopScreen() {
   if (term.screenHeld) WriteAll(term.fd, kBackOnScreen, sizeof kBackOnScreen - 1);
 }
 
+void SuspendLoopScreen() {
+  static constexpr char kLeave[] = "\x1b[?1049l";
+  if (term.screenHeld) WriteAll(term.fd, kLeave, sizeof kLeave - 1);
+}
+
+void ResumeLoopScreen() {
+  static constexpr char kEnter[] = "\x1b[?1049h";
+  if (term.screenHeld) WriteAll(term.fd, kEnter, sizeof kEnter - 1);
+}
+
 void KeepAfterLoop(const char* text, size_t len, bool relayed) {
   // A line that went to a file or a pipe is there already.
   if (!term.screenHeld || (!relayed && !isatty(2))) return;
