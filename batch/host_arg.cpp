@@ -74,6 +74,7 @@ int CheckLoopArguments(int argc, const char* const* argv) {
     return 2;
   }
   if (IsDosArgument(arg) || IsHostPathArgument(arg)) return 0;
+  if (arg[strspn(arg, " ")] == 0) return 0;  // blanks only: no argument, as the tail of one blank
   if (arg[0] != 0 && arg[1] == 0) {
     // A selector: the library is QK_x's value, so an unset QK_x is told now
     // rather than as a missing library on the menu's screen.

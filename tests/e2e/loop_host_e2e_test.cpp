@@ -286,6 +286,18 @@ TEST_F(LoopHost, AHostPathOpensThatLibrary) {
   EXPECT_EQ(r.err, "qk: QKLIB=./NOSUCH.LB: no such library file\n");
 }
 
+// An empty or blank word is no argument, as a tail of one blank is: QKLIB's
+// library opens.
+TEST_F(LoopHost, ABlankWordIsNoArgument) {
+  Menu("0101014000C8\n*P0\n*P1\n/001    item\n");
+  for (const char* word : {"", "  "}) {
+    SCOPED_TRACE(std::string("[") + word + "]");
+    QkRun r = Loop("key ESC\n", {word});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadAll(drive + "/QK$.BAT"), kEndBatch);
+  }
+}
+
 // qk_exe's own options: no selector or DOS path starts with "-".
 TEST_F(LoopHost, MenuProgramOptions) {
   for (const char* opt : {"--help", "--version"}) {
