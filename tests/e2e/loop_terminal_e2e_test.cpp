@@ -88,6 +88,27 @@ TEST_F(LoopTerminal, TheTerminalShowsWhatItShowedBefore) {
   EXPECT_TRUE(Until([&] { return Pane("#{alternate_on}") == "0"; }));
 }
 
+// A full-screen command leaves the alternate screen as it ends (vim, less):
+// what follows in the item is still on the loop's screen, so the user's
+// own screen is as it was when the loop ends.
+TEST_F(LoopTerminal, ACommandThatLeavesTheAlternateScreenIsBroughtBack) {
+  std::ofstream(drive_ + "/MENU.LB", std::ios::binary)
+      << Library({"0101014000A0", "*P0", "*P1", "/001    full screen", "printf '\\033[?1049h\\033[?1049l'",
+                  "ECHO AFTERWARDS", "PAUSE"});
+  Start("", "", "echo BEFORE; ");
+  ASSERT_TRUE(MenuWithSelection(2)) << Capture();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("AFTERWARDS") && WaitFor("Press any key")) << Capture();
+  EXPECT_EQ(Pane("#{alternate_on}"), "1");
+  EXPECT_FALSE(Shows("BEFORE")) << Capture();
+  Keys("Space");
+  ASSERT_TRUE(MenuWithSelection(2)) << Capture();
+  Keys("Escape");
+  EXPECT_EQ(ExitCode(), "0") << Capture();
+  const std::vector<std::string> before{"BEFORE"};
+  EXPECT_TRUE(Until([&] { return Written(Capture()) == before; })) << Capture();
+}
+
 // A read-only library keeps the menu's message; the stderr line, written
 // once the terminal's own screen is back, says it is read-only and offers
 // no backup over it.
