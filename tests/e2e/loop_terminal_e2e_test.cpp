@@ -1,7 +1,7 @@
 // The loop and the user's terminal, through the real qk in tmux with the
 // starter library: output redirected, words refused before any screen, the
-// terminal as it was before qk once the loop ends, a read-only library,
-// host paths in QKLIB.
+// terminal as it was before qk once the loop ends (a full-screen command's
+// exit included), a read-only library, host paths in QKLIB.
 #include <sys/stat.h>
 
 #include "tests/support/tmux_loop.h"
