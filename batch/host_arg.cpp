@@ -87,10 +87,10 @@ int CheckLoopArguments(int argc, const char* const* argv) {
   const ToolEntry* near = nullptr;
   size_t best = 3;
   for (size_t i = 0; i < kToolCount; ++i) {
-    const size_t d = Distance(arg, kToolTable[i].name);
-    if (d < best && d < strlen(kToolTable[i].name)) {
+    const size_t d = Distance(arg, kTools[i].name);
+    if (d < best && d < strlen(kTools[i].name)) {
       best = d;
-      near = &kToolTable[i];
+      near = &kTools[i];
     }
   }
   std::string line = std::string("qk: ") + arg + ": not a library or a command";
@@ -98,7 +98,7 @@ int CheckLoopArguments(int argc, const char* const* argv) {
     line += std::string(" (did you mean ") + near->name + "?)";
   } else {
     line += ": give a selector letter (QK_x), a DOS path (A:\\MENU.LB), a host path (./MENU.LB) or one of:";
-    for (size_t i = 0; i < kToolCount; ++i) line += std::string(i ? ", " : " ") + kToolTable[i].name;
+    for (size_t i = 0; i < kToolCount; ++i) line += std::string(i ? ", " : " ") + kTools[i].name;
   }
   line += "\n";
   fputs(line.c_str(), stderr);
