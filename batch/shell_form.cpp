@@ -24,7 +24,8 @@ bool Append(char* out, size_t cap, size_t& o, const char* s, size_t n) {
 }
 
 bool IsBoundary(uint8_t c) { return c != 0 && strchr(" \t;|&<>()\"'`=", c) != nullptr; }
-bool IsWordEnd(uint8_t c) { return c != 0 && strchr(" \t;|&<>()\"'`", c) != nullptr; }
+// "}" too: a path inside ${NAME:-...} ends where the expansion does.
+bool IsWordEnd(uint8_t c) { return c != 0 && strchr(" \t;|&<>()\"'`}", c) != nullptr; }
 
 // Characters that mean nothing to the shell wherever they stand.
 bool ShellSafe(const char* s) {

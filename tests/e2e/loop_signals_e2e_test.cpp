@@ -1,6 +1,7 @@
 // Signals and the terminal through the real loop in tmux: SIGTERM and
 // SIGHUP to qk end what it runs and the loop, leaving no process and the
-// terminal as it was; a menu killed with SIGKILL leaves it restored too.
+// terminal as it was; a menu killed with SIGKILL leaves it restored too, and
+// so does a qk killed with SIGKILL under its menu.
 #include <signal.h>
 
 #include "tests/support/tmux_loop.h"
@@ -51,6 +52,22 @@ TEST_F(LoopSignals, AKilledMenuLeavesTheTerminalRestored) {
   EXPECT_EQ(ReadFile(dir_ + "/after"), ReadFile(dir_ + "/before"));
   EXPECT_EQ(Pane("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
   EXPECT_TRUE(Shows("killed by signal 9 (KILL); the loop stops")) << Capture();
+}
+
+// SIGKILL gives qk no chance to clean up: the menu notices that qk is gone,
+// puts the terminal back and ends; nothing of the loop stays behind.
+TEST_F(LoopSignals, AKilledLoopTakesItsMenuAlongAndTheTerminalIsRestored) {
+  std::ofstream(drive_ + "/MENU.LB", std::ios::binary) << Library({"0101014000A0", "/001    one", "ECHO ONE"});
+  Start();
+  ASSERT_TRUE(MenuWithSelection(2)) << Capture();
+  ASSERT_EQ(Pane("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "1 1 0") << "the menu's own modes";
+  int qk = LoopProcess("qk");
+  ASSERT_GT(qk, 0);
+  kill(qk, SIGKILL);
+  EXPECT_TRUE(Until([&] { return !RunningHere("qk_exe"); })) << "the menu outlived qk";
+  EXPECT_EQ(Pane("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
+  RunUnchecked("stty -a < " + ShellQuote(Pane("#{pane_tty}")) + " > " + ShellQuote(dir_ + "/now"));
+  EXPECT_EQ(ReadFile(dir_ + "/now"), ReadFile(dir_ + "/before"));
 }
 
 }  // namespace
