@@ -140,7 +140,12 @@ bool ShellForm(const BatchState& st, const BatchLine& line, size_t from, char* o
       i = end;
       continue;
     }
-    size_t w = line.host[i] ? 1 : (IsSjisLead(line.bytes[i]) && i + 1 < line.len) ? 2 : 1;
+    // A lead byte whose next byte begins a value stands alone: the value
+    // is never taken apart.
+    size_t w = !line.host[i] && IsSjisLead(line.bytes[i]) && i + 1 < line.len && !line.host[i + 1] &&
+                       !line.pathWord[i + 1]
+                   ? 2
+                   : 1;
     char text[8];
     size_t n = TerminalText(line, i, i + w, text, sizeof text);
     if (!Append(out, cap, o, text, n)) return false;
