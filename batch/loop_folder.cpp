@@ -34,18 +34,26 @@ bool OwnFolder(const char* path) {
   return (sb.st_mode & 077) == 0 || chmod(path, 0700) == 0;
 }
 
-bool PrivateBase(char* out, size_t cap) {
+// The per-user folder of the private batch folders; made when `make`.
+bool PrivateBase(char* out, size_t cap, bool make = true) {
+  auto usable = [&](const char* path) {
+    struct stat sb;
+    if (make) return OwnFolder(path);
+    return lstat(path, &sb) == 0 && S_ISDIR(sb.st_mode) && sb.st_uid == getuid() && (sb.st_mode & 077) == 0;
+  };
   const char* run = getenv("XDG_RUNTIME_DIR");
   struct stat sb;
   if (run && run[0] == '/' && stat(run, &sb) == 0 && S_ISDIR(sb.st_mode)) {
     int n = snprintf(out, cap, "%s/qk", run);
-    if (n > 0 && static_cast<size_t>(n) < cap && OwnFolder(out)) return true;
+    if (n > 0 && static_cast<size_t>(n) < cap && usable(out)) return true;
   }
   const char* tmp = getenv("TMPDIR");
   if (!tmp || tmp[0] != '/') tmp = "/tmp";
   int n = snprintf(out, cap, "%s/qk-%u", tmp, static_cast<unsigned>(getuid()));
-  return n > 0 && static_cast<size_t>(n) < cap && OwnFolder(out);
+  return n > 0 && static_cast<size_t>(n) < cap && usable(out);
 }
+
+bool ExistingPrivateBase(char* out, size_t cap) { return PrivateBase(out, cap, false); }
 
 int RemoveEntry(const char* path, const struct stat*, int type, FTW*) {
   if (type == FTW_DP) rmdir(path);
@@ -140,6 +148,8 @@ bool PrepareBatchFolder(BatchState& st) {
         BatchMessage("the batch folder does not exist", what);
       return false;
     }
+    char base[kHostPath - 32];
+    if (ExistingPrivateBase(base, sizeof base)) RemoveStaleFolders(base);
     return setenv(kLoopVariable, tmp, 1) == 0;
   }
   char base[kHostPath - 32];
