@@ -61,9 +61,10 @@ int RemoveEntry(const char* path, const struct stat*, int type, FTW*) {
   return 0;
 }
 
-// The folder locked for this process, or -1 (errno tells why).
-int LockFolder(const char* path) {
-  int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+// The folder locked for this process, or -1 (errno tells why). A private
+// folder is never reached through a link (`own`); the user's QKTMP may be.
+int LockFolder(const char* path, bool own) {
+  int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (own ? O_NOFOLLOW : 0));
   if (fd < 0) return -1;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int e = errno;
@@ -85,7 +86,7 @@ void RemoveStaleFolders(const char* base) {
     if (strncmp(e->d_name, "loop-", 5) != 0) continue;
     int n = snprintf(path, sizeof path, "%s/%s", base, e->d_name);
     if (n <= 0 || static_cast<size_t>(n) >= sizeof path) continue;
-    int fd = LockFolder(path);
+    int fd = LockFolder(path, true);
     if (fd < 0) continue;
     nftw(path, RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
     close(fd);
@@ -98,7 +99,7 @@ bool MakePrivateFolder(BatchState& st, const char* base) {
   char fresh[kHostPath];
   snprintf(fresh, sizeof fresh, "%s/new-XXXXXX", base);
   if (!mkdtemp(fresh)) return false;
-  st.lockFd = LockFolder(fresh);
+  st.lockFd = LockFolder(fresh, true);
   snprintf(st.privateFolder, sizeof st.privateFolder, "%s/loop-%s", base, fresh + strlen(base) + 5);
   if (st.lockFd < 0 || rename(fresh, st.privateFolder) != 0) {
     int e = errno;
@@ -138,7 +139,7 @@ bool PrepareBatchFolder(BatchState& st) {
       BatchMessage("the batch folder's drive is not mapped", tmp);
       return false;
     }
-    st.lockFd = LockFolder(host);
+    st.lockFd = LockFolder(host, false);
     if (st.lockFd < 0) {
       char what[kHostPath + 64];
       snprintf(what, sizeof what, "QKTMP=%s (%s)", tmp, host);

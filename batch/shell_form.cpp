@@ -90,6 +90,12 @@ bool HasHostBytes(const BatchLine& line, size_t i, size_t end) {
   return false;
 }
 
+bool HasValueBytes(const BatchLine& line, size_t i, size_t end) {
+  for (size_t k = i; k < end && k < line.len; ++k)
+    if (line.pathWord[k]) return true;
+  return false;
+}
+
 // The host path of the DOS path line[i, end), or the host's own text
 // where the value is one Shift-JIS could not take.
 bool HostPathOf(const BatchState& st, const BatchLine& line, size_t i, size_t end, char* host, size_t cap,
@@ -131,7 +137,8 @@ bool ShellForm(const BatchState& st, const BatchLine& line, size_t from, char* o
       // one path, found as DOS finds it.
       if (!HasHostBytes(line, i, end) && IsDrivePath(line.bytes + i, end - i)) end = DosWordEnd(line, end);
     } else if (!ctx.escaped && (i == from || IsBoundary(line.bytes[i - 1])) &&
-               IsDrivePath(line.bytes + i, line.len - i)) {
+               IsDrivePath(line.bytes + i, line.len - i) && !HasValueBytes(line, i, i + 3)) {
+      // A drive written in the line: a value's bytes never make one.
       end = DosWordEnd(line, i);
     }
     if (end > i) {

@@ -88,7 +88,8 @@ QK_FUZZ_ENTRY(Shell) {
   if (!ok1 || !ok2) return 0;  // too long, or a DOS path on an unmapped drive
   fuzz::Require(std::strcmp(first, second) == 0, "a value's content never reaches the shell text");
   const ShellValues& v = st->shellValues;
-  fuzz::Require(v.count <= static_cast<int>(values.size()) && v.entry[v.count] == nullptr, "the entries end");
+  // The values and the DOS paths written in the line are handed over.
+  fuzz::Require(v.count <= kShellValues && v.entry[v.count] == nullptr, "the entries end");
   for (int k = 0; k < v.count; ++k) {
     std::string name = std::string(kShellValuePrefix) + std::to_string(k + 1) + "=";
     fuzz::Require(std::strncmp(v.entry[k], name.c_str(), name.size()) == 0, "entries are numbered in order");
