@@ -277,7 +277,7 @@ TEST_F(LoopHost, AQkInsideAnItemIsALoopOfItsOwnAndTheOuterGoesOn) {
   env["QKBIN"] = QK_BATCH_PATH;
   Menu("0101014000C8\n*P0\n*P1\n/001    nest\necho outer before >> A:\\LOG.TXT\n\"$QKBIN\"\n"
        "echo outer after >> A:\\LOG.TXT\n/002    who\nprintf 'who %%s\\n' \"$QKTMP\" >> A:\\LOG.TXT\n"
-       "/003    term\nkill -TERM $PPID\n/004    unlocked\nenv -u QKLOOP \"$QKBIN\"\n");
+       "/003    term\nkill -TERM $PPID\n/004    unlocked\nenv -u QKLOOP \"$QKBIN\"\necho refused >> A:\\LOG.TXT\n");
   struct Case {
     const char* name;
     const char* qktmp;   // "": none of the user's
@@ -293,7 +293,7 @@ TEST_F(LoopHost, AQkInsideAnItemIsALoopOfItsOwnAndTheOuterGoesOn) {
       {"user's folder, inner killed", "A:\\TMP\\", "key RETURN\nkey DOWN\nkey DOWN\nkey RETURN\nkey ESC\n",
        "outer before\nouter after\n", ""},
       // Without the outer loop's word the inner one finds the folder locked.
-      {"private folder, no QKLOOP", "", "key RETURN\nkey ESC\n", "",
+      {"private folder, no QKLOOP", "", "key DOWN\nkey DOWN\nkey DOWN\nkey RETURN\nkey ESC\n", "refused\n",
        "the batch folder is in use by another qk loop"},
   };
   for (const auto& c : cases) {
@@ -302,13 +302,11 @@ TEST_F(LoopHost, AQkInsideAnItemIsALoopOfItsOwnAndTheOuterGoesOn) {
     else env.erase("QKTMP");
     WriteAll(drive + "/MENU.LB", "0101" + ReadAll(drive + "/MENU.LB").substr(4));  // item 1 selected
     unlink((drive + "/LOG.TXT").c_str());
-    if (std::string(c.name).find("QKLOOP") != std::string::npos)
-      Menu("0101014000C8\n*P0\n*P1\n/001    unlocked\nenv -u QKLOOP \"$QKBIN\"\necho outer after >> A:\\LOG.TXT\n");
     QkRun r = Loop(c.events);
     EXPECT_EQ(r.status, 0) << r.err;
     if (c.err.empty()) EXPECT_EQ(r.err, "");
     else EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-    EXPECT_EQ(ReadAll(drive + "/LOG.TXT"), c.log.empty() ? "outer after\n" : c.log);
+    EXPECT_EQ(ReadAll(drive + "/LOG.TXT"), c.log);
     EXPECT_EQ(Entries(root + "/qk-" + std::to_string(getuid()), "loop-"), std::vector<std::string>{});
   }
 }
