@@ -15,7 +15,7 @@ secs=${1:-600}
 "$here/tools/deps.sh"
 out="$here/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$here" -B "$out" -DQK_FUZZ=ON -DQK_SANITIZE=ON -DQK_TESTS=OFF -DQK_WERROR=ON >/dev/null
-cmake --build "$out" -j "$(nproc)" >/dev/null
+cmake --build "$out" -j "${QK_JOBS:-$(nproc)}" >/dev/null
 targets=$*
 if [ -z "$targets" ]; then
   for f in "$out"/tests/fuzz/fuzz_*; do
