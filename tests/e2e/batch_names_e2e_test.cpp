@@ -95,6 +95,8 @@ TEST_F(BatchNames, PathNamesAreDataInEveryShellContext) {
       {"probe 15 \"$(printf %%s \"$(printf %%s %QKLIB%)\")\"", "@L"},
       {"probe 16 \"$(cat <%QKLIB% >/dev/null; printf %%s %QKLIB%)\"", "@L"},
       {"probe 17 '\\'%QKLIB%", "\\@L"},
+      {"probe 18 \"\\%QKLIB%\"", "\\@L"},
+      {"probe 19 \\%QKLIB%", "@L"},
   };
   WriteAll(root + "/bin/probe",
            "#!/bin/sh\nn=$1; shift; for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$PROBE_OUT/$n\"\n");
