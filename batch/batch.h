@@ -71,7 +71,11 @@ struct BatchState {
   bool stopped;           // qk stopped the loop (and said why)
   int lockFd;             // the batch folder, locked for the loop's life; -1: none
   char privateFolder[kHostPath];  // this loop's own batch folder; "": none
+  bool loopSet;                   // this loop set QKLOOP
+  bool outerLoopSet;              // ... which held outerLoop before
+  char outerLoop[kHostPath];
   ShellValues shellValues;  // the paths of the shell line that runs
+  bool once;              // qk run: the launcher is not run again
 };
 
 // --- set-up (setup.cpp) ---
@@ -95,6 +99,10 @@ void LoadDrives(BatchState& st);
 // Returns the process exit status.
 int RunLauncher(BatchState& st, int argc, const char* const* argv);
 
+// qk run: the launcher QK.BAT from its line 4, which the program left in
+// the batch folder with the run batch: the item's run batch with its
+// parameters, and nothing after it (the call of the launcher ends the run).
+void RunOnce(BatchState& st);
 // Runs batch lines until no batch file is left.
 void RunBatch(BatchState& st);
 // Runs one pass of the menu program. A pass that did not end as the program
@@ -120,7 +128,8 @@ inline constexpr const char* kLoopVariable = "QKLOOP";
 // folder. Either is locked, so a second loop there refuses to start. False
 // after a one-line message.
 bool PrepareBatchFolder(BatchState& st);
-// The lock released, the private folder removed.
+// The lock released, the private folder removed, QKLOOP as it was (a tool
+// such as qk run has a loop of its own inside the running one).
 void ReleaseBatchFolder(BatchState& st);
 // The highest drive letter without a folder, 0 when none is free.
 char FreeDrive(const BatchState& st);

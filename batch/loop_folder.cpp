@@ -113,6 +113,18 @@ bool MakePrivateFolder(BatchState& st, const char* base) {
   return true;
 }
 
+// QKLOOP names this loop's QKTMP for what it runs; what it held before is
+// kept for ReleaseBatchFolder.
+bool SetLoopVariable(BatchState& st, const char* value) {
+  if (!st.loopSet) {
+    const char* was = getenv(kLoopVariable);
+    st.outerLoopSet = was != nullptr && strlen(was) < sizeof st.outerLoop;
+    if (st.outerLoopSet) snprintf(st.outerLoop, sizeof st.outerLoop, "%s", was);
+    st.loopSet = true;
+  }
+  return setenv(kLoopVariable, value, 1) == 0;
+}
+
 }  // namespace
 
 char FreeDrive(const BatchState& st) {
@@ -151,7 +163,7 @@ bool PrepareBatchFolder(BatchState& st) {
     }
     char base[kHostPath - 32];
     if (ExistingPrivateBase(base, sizeof base)) RemoveStaleFolders(base);
-    return setenv(kLoopVariable, tmp, 1) == 0;
+    return SetLoopVariable(st, tmp);
   }
   char base[kHostPath - 32];
   if (!PrivateBase(base, sizeof base)) {
@@ -167,7 +179,7 @@ bool PrepareBatchFolder(BatchState& st) {
   char value[] = "A:\\";
   value[0] = letter;
   if (!MapDrive(st, letter, st.privateFolder) || setenv("QKTMP", value, 1) != 0 ||
-      setenv(kLoopVariable, value, 1) != 0) {
+      !SetLoopVariable(st, value)) {
     BatchMessage(strerror(errno), st.privateFolder);
     return false;
   }
@@ -180,6 +192,11 @@ void ReleaseBatchFolder(BatchState& st) {
   st.privateFolder[0] = 0;
   if (st.lockFd >= 0) close(st.lockFd);
   st.lockFd = -1;
+  if (st.loopSet) {
+    if (st.outerLoopSet) setenv(kLoopVariable, st.outerLoop, 1);
+    else unsetenv(kLoopVariable);
+  }
+  st.loopSet = false;
 }
 
 }  // namespace qk

@@ -277,7 +277,8 @@ TEST_F(LoopHost, AQkInsideAnItemIsALoopOfItsOwnAndTheOuterGoesOn) {
   env["QKBIN"] = QK_BATCH_PATH;
   Menu("0101014000C8\n*P0\n*P1\n/001    nest\necho outer before >> A:\\LOG.TXT\n\"$QKBIN\"\n"
        "echo outer after >> A:\\LOG.TXT\n/002    who\nprintf 'who %%s\\n' \"$QKTMP\" >> A:\\LOG.TXT\n"
-       "/003    term\nkill -TERM $PPID\n/004    unlocked\nenv -u QKLOOP \"$QKBIN\"\necho refused >> A:\\LOG.TXT\n");
+       "/003    term\nkill -TERM $PPID\n/004    unlocked\nenv -u QKLOOP \"$QKBIN\"\necho refused >> A:\\LOG.TXT\n"
+       "/005    run\nQK RUN 002\n\"$QKBIN\"\n");
   struct Case {
     const char* name;
     const char* qktmp;   // "": none of the user's
@@ -295,6 +296,10 @@ TEST_F(LoopHost, AQkInsideAnItemIsALoopOfItsOwnAndTheOuterGoesOn) {
       // Without the outer loop's word the inner one finds the folder locked.
       {"private folder, no QKLOOP", "", "key DOWN\nkey DOWN\nkey DOWN\nkey RETURN\nkey ESC\n", "refused\n",
        "the batch folder is in use by another qk loop"},
+      // QK RUN has a loop of its own inside the outer one and leaves it as
+      // it was: a qk after it is still nested.
+      {"private folder, after QK RUN", "", "key DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nkey RETURN\nkey ESC\nkey ESC\n",
+       "who Y:\\\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
