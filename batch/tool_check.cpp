@@ -34,8 +34,9 @@ int CheckCommand(BatchState& st, int argc, const char* const* argv) {
   ToolLibrary lib;
   if (!ResolveToolLibrary(st, argc > 1 ? argv[1] : nullptr, lib)) return 2;
   std::vector<unsigned char> bytes;
-  if (!ReadWholeFile(lib.host.c_str(), bytes)) {
-    BatchMessage(strerror(errno), lib.display.c_str());
+  uint64_t size = 0;
+  if (!ReadWholeFile(lib.host.c_str(), bytes, &size)) {
+    SayUnreadable(lib.display.c_str(), errno, size);
     return 2;
   }
   // A page file begins with its page line; a library with its record.

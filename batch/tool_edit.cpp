@@ -143,9 +143,10 @@ int EditCommand(BatchState& st, int argc, const char* const* argv) {
     args.line = 0;
   }
   std::vector<unsigned char> original;
-  bool existed = ReadWholeFile(target.host.c_str(), original);
+  uint64_t size = 0;
+  bool existed = ReadWholeFile(target.host.c_str(), original, &size);
   if (!existed && !(pageFile && errno == ENOENT)) {
-    BatchMessage(strerror(errno), target.display.c_str());
+    SayUnreadable(target.display.c_str(), errno, size);
     return 2;
   }
   const EditCopy copy = MakeEditCopy(original.data(), original.size());
@@ -174,6 +175,15 @@ int EditCommand(BatchState& st, int argc, const char* const* argv) {
     const int status = RunEditor(copyPath, line);
     bool ok = false;
     const std::string edited = ReadText(copyPath, &ok);
+    struct stat sb;
+    if (!ok && lstat(copyPath.c_str(), &sb) != 0 && errno == ENOENT) {
+      // The editor (or the user in it) removed the copy: nothing to keep.
+      char code[16];
+      snprintf(code, sizeof code, "%d", status);
+      Say("the editor ended with status %s and the copy is gone: nothing written", code);
+      rmdir(dir.c_str());
+      return 1;
+    }
     if (status != 0 || !ok) {
       char code[16];
       snprintf(code, sizeof code, "%d", status);

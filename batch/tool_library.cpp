@@ -37,16 +37,27 @@ bool IsDos(const char* s) {
 
 }  // namespace
 
-bool ReadWholeFile(const char* path, std::vector<unsigned char>& out) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+bool ReadWholeFile(const char* path, std::vector<unsigned char>& out, uint64_t* size) {
+  // Without waiting: a FIFO or a device opens at once and is refused by
+  // its type, as the menu refuses it.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat sb;
-  if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+  const bool statted = fstat(fd, &sb) == 0;
+  if (!statted || !S_ISREG(sb.st_mode)) {
+    const int e = !statted ? errno : S_ISDIR(sb.st_mode) ? EISDIR : EINVAL;
     close(fd);
-    errno = S_ISDIR(sb.st_mode) ? EISDIR : EINVAL;
+    errno = e;
+    return false;
+  }
+  if (size) *size = static_cast<uint64_t>(sb.st_size);
+  if (static_cast<uint64_t>(sb.st_size) > kToolReadCap) {
+    close(fd);
+    errno = EFBIG;
     return false;
   }
   out.clear();
+  out.reserve(static_cast<size_t>(sb.st_size));
   unsigned char buf[65536];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
@@ -58,10 +69,29 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>& out) {
       return false;
     }
     if (n == 0) break;
+    // A file that grows while it is read is judged by what it became.
+    if (out.size() + static_cast<size_t>(n) > kToolReadCap) {
+      if (size) *size = out.size() + static_cast<size_t>(n);
+      close(fd);
+      out.clear();
+      errno = EFBIG;
+      return false;
+    }
     out.insert(out.end(), buf, buf + n);
   }
   close(fd);
   return true;
+}
+
+void SayUnreadable(const char* name, int err, uint64_t size) {
+  if (err != EFBIG) {
+    BatchMessage(strerror(err), name);
+    return;
+  }
+  char text[160];
+  snprintf(text, sizeof text, "%llu bytes: too large for a library (the tools read at most %zu)",
+           static_cast<unsigned long long>(size), kToolReadCap);
+  BatchMessage(text, name);
 }
 
 bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {

@@ -1,6 +1,7 @@
 // qk's library tools: `qk check` and `qk edit`.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,17 @@ bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out);
 size_t PrintCheck(const BatchState& st, const ToolLibrary& lib, const std::vector<unsigned char>& bytes,
                   bool pageFile, FILE* out);
 
-// Reads a regular file whole; false (errno set) when it cannot.
-bool ReadWholeFile(const char* path, std::vector<unsigned char>& out);
+// The most the tools read of a file: a library's image holds 57,344 bytes,
+// and a file grown past that by hand is still worth checking; anything
+// larger is no library.
+inline constexpr size_t kToolReadCap = 1 << 20;
+
+// Reads a regular file whole, without waiting on a FIFO or a device; false
+// (errno set) when it cannot, EFBIG with *size set when it is larger than
+// kToolReadCap (nothing of it then read).
+bool ReadWholeFile(const char* path, std::vector<unsigned char>& out, uint64_t* size = nullptr);
+// The one line saying why ReadWholeFile failed for the file shown as name.
+void SayUnreadable(const char* name, int err, uint64_t size);
 
 // `qk check [LIBRARY]` and `qk edit [LIBRARY] [+LINE] [PAGEFILE]`, the
 // words after the command in argv; each returns the exit status.
