@@ -226,6 +226,7 @@ int EditCommand(BatchState& st, int argc, const char* const* argv) {
     char text[256];
     size_t n = SjisToUtf8(failed.text, static_cast<size_t>(failed.len), text, sizeof text - 1);
     text[n] = 0;
+    if (m->dos.notKept) snprintf(text + n, sizeof text - n, " (%s)", m->dos.notKept);
     Say("%s: %s: nothing written; the edited copy is kept: ", target.display.c_str(), text);
     fprintf(stderr, "  %s\n", copyPath.c_str());
     return 1;

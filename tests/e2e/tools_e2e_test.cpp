@@ -213,5 +213,26 @@ TEST_F(Tools, EditNamesNoCopyTheEditorRemoved) {
   }
 }
 
+// The library's ACL (a named user, the group narrower than the mask) and
+// its extended attributes survive qk edit's write.
+TEST_F(Tools, EditKeepsTheAclAndExtendedAttributes) {
+  ASSERT_EQ(std::system("command -v setfacl >/dev/null && command -v setfattr >/dev/null"), 0)
+      << "acl or attr is missing (tools/deps.sh installs them)";
+  const std::string lib = drive + "/MENU.LB";
+  WriteAll(lib, kLibrary);
+  ASSERT_EQ(chmod(lib.c_str(), 0640), 0);
+  ASSERT_EQ(std::system(("setfacl -m u:nobody:rw- '" + lib + "' && setfattr -n user.qk.note -v kept '" + lib + "'").c_str()), 0);
+  const std::string acl = "getfacl -c '" + lib + "' 2>/dev/null >" + root + "/acl";
+  ASSERT_EQ(std::system((acl + ".before").c_str()), 0);
+  Editor("sed -i '8s/old/new/' \"$copy\"\n");
+  QkRun r = Qk({"edit"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_NE(Lib(), kLibrary);
+  ASSERT_EQ(std::system((acl + ".after").c_str()), 0);
+  EXPECT_EQ(ReadAll(root + "/acl.after"), ReadAll(root + "/acl.before"));
+  EXPECT_NE(ReadAll(root + "/acl.after").find("group::r--"), std::string::npos);
+  EXPECT_EQ(std::system(("getfattr --only-values -n user.qk.note '" + lib + "' 2>/dev/null | grep -qx kept").c_str()), 0);
+}
+
 }  // namespace
 }  // namespace qk::test
