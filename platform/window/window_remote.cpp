@@ -114,7 +114,19 @@ bool Open(const WindowOpenArgs*, const char** failure) {
   Remote& r = R();
   const char* v = std::getenv(kWindowFdVar);
   if (!Connect(std::atoi(v), failure)) return false;
-  const bool answered = Ask(WireRequest{WireOp::Open, 0, 0});
+  // A pass that is not taken finds why on its socket, though it can send
+  // nothing.
+  const WireRequest open{WireOp::Open, 0, 0};
+  if (send(r.sock, &open, sizeof open, MSG_NOSIGNAL) < 0) {
+  }
+  // The close after a refusal is reported first (a reset: the request is
+  // left unread), the answer after it.
+  ssize_t n;
+  int resets = 0;
+  do n = recv(r.sock, &r.reply, sizeof r.reply, 0);
+  while (n < 0 && (errno == EINTR || (errno == ECONNRESET && resets++ == 0)));
+  const bool answered = n >= static_cast<ssize_t>(offsetof(WireReply, events));
+  if (!answered) r.lost = true;
   if (answered && r.reply.ok == kWireTaken) return true;
   if (!answered) std::snprintf(r.failure, sizeof r.failure, "the loop's window did not answer");
   else if (r.reply.ok == kWireBusy)
