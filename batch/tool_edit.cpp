@@ -62,9 +62,11 @@ bool WriteFile(const std::string& path, const std::string& text) {
   return fclose(f) == 0 && ok;
 }
 
+// The copy in UTF-8 takes up to four bytes for one of the file (a byte
+// without a character becomes a private-use character).
 std::string ReadText(const std::string& path, bool* ok) {
   std::vector<unsigned char> b;
-  *ok = ReadWholeFile(path.c_str(), b);
+  *ok = ReadWholeFile(path.c_str(), b, nullptr, 4 * kToolReadCap);
   return std::string(b.begin(), b.end());
 }
 

@@ -37,7 +37,7 @@ bool IsDos(const char* s) {
 
 }  // namespace
 
-bool ReadWholeFile(const char* path, std::vector<unsigned char>& out, uint64_t* size) {
+bool ReadWholeFile(const char* path, std::vector<unsigned char>& out, uint64_t* size, size_t cap) {
   // Without waiting: a FIFO or a device opens at once and is refused by
   // its type, as the menu refuses it.
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -51,7 +51,7 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>& out, uint64_t* 
     return false;
   }
   if (size) *size = static_cast<uint64_t>(sb.st_size);
-  if (static_cast<uint64_t>(sb.st_size) > kToolReadCap) {
+  if (static_cast<uint64_t>(sb.st_size) > cap) {
     close(fd);
     errno = EFBIG;
     return false;
@@ -70,7 +70,7 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>& out, uint64_t* 
     }
     if (n == 0) break;
     // A file that grows while it is read is judged by what it became.
-    if (out.size() + static_cast<size_t>(n) > kToolReadCap) {
+    if (out.size() + static_cast<size_t>(n) > cap) {
       if (size) *size = out.size() + static_cast<size_t>(n);
       close(fd);
       out.clear();

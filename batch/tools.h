@@ -34,8 +34,9 @@ inline constexpr size_t kToolReadCap = 1 << 20;
 
 // Reads a regular file whole, without waiting on a FIFO or a device; false
 // (errno set) when it cannot, EFBIG with *size set when it is larger than
-// kToolReadCap (nothing of it then read).
-bool ReadWholeFile(const char* path, std::vector<unsigned char>& out, uint64_t* size = nullptr);
+// cap (nothing of it then read).
+bool ReadWholeFile(const char* path, std::vector<unsigned char>& out, uint64_t* size = nullptr,
+                   size_t cap = kToolReadCap);
 // The one line saying why ReadWholeFile failed for the file shown as name.
 void SayUnreadable(const char* name, int err, uint64_t size);
 
