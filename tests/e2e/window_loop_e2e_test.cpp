@@ -119,7 +119,8 @@ int Open(int sock) {
     // Every connection the window serves, taken and kept.
     for (int i = 0; i < kWirePasses; ++i) {
       const int sock = Connect(loop, true, &mem);
-      seen += (i ? " " : "") + std::to_string(sock >= 0 ? Open(sock) : -1);
+      if (i > 0) seen += ' ';
+      seen += std::to_string(sock >= 0 ? Open(sock) : -1);
     }
   }
   std::ofstream(std::getenv("QK_TEST_HOSTILE_LOG")) << seen << "\n";
@@ -478,7 +479,10 @@ TEST_F(WindowLoop, HeldConnectionsAreNamedAsSuch) {
   if (HasFailure()) return;
   EXPECT_NE(Code(), 0);
   std::string taken;
-  for (int i = 0; i < kWirePasses; ++i) taken += (i ? " " : "") + std::to_string(kWireTaken);
+  for (int i = 0; i < kWirePasses; ++i) {
+    if (i > 0) taken += ' ';
+    taken += std::to_string(kWireTaken);
+  }
   EXPECT_EQ(ReadFile(dir_ + "/hostile"), taken + "\n");
   const std::string err = ReadFile(dir_ + "/err");
   EXPECT_NE(err.find("the loop's window serves 4 menus already and takes no more"), std::string::npos) << err;
