@@ -338,10 +338,13 @@ bool AnswerEvents(Owner& o, Pass& p, bool deadline) {
   return Reply(p, r, r.count);
 }
 
-void ServeWaiting(Owner& o) {
+// As a wait for the window's events would: the answer goes once anything
+// came from the display server (even what makes no event of ours), or at
+// the deadline.
+void ServeWaiting(Owner& o, bool displaySpoke) {
   const int64_t now = NowMs();
   for (Pass& p : o.passes)
-    if (p.sock >= 0 && p.waiting && !AnswerEvents(o, p, now >= p.deadline)) EndPass(o, p);
+    if (p.sock >= 0 && p.waiting && !AnswerEvents(o, p, displaySpoke || now >= p.deadline)) EndPass(o, p);
 }
 
 void ServePass(Owner& o, Pass& p) {
@@ -617,13 +620,14 @@ int Serve(Owner& o) {
     for (const Pass& p : o.passes) waiting = waiting || (p.sock >= 0 && p.waiting);
     const bool takesEvents =
         !o.windowClosed && (waiting || (!AnyPass(o) && NowMs() - o.passEndedAt >= kBetweenPassesMs));
+    const int xAt = n;
     fds[n++] = pollfd{takesEvents ? o.xfd : -1, POLLIN, 0};
     const int passAt = n;
     for (const Pass& p : o.passes) fds[n++] = pollfd{p.sock, POLLIN, 0};
     PumpWindow(o);
     DrawTerminal(o);
     PumpWindow(o);
-    ServeWaiting(o);
+    ServeWaiting(o, false);
     int ready = poll(fds, static_cast<nfds_t>(n), Timeout(o));
     if (ready < 0 && errno != EINTR) break;
     TakeSignals(o);
@@ -636,6 +640,7 @@ int Serve(Owner& o) {
       const int left = o.runnerDone || graceOver ? SignalSession(o.runner, graceOver ? SIGKILL : 0) : 1;
       if (o.runnerDone && left == 0) break;
     }
+    if (fds[xAt].revents != 0) ServeWaiting(o, true);
     if (fds[1].revents & POLLIN) TakePass(o);
     for (int i = 0; i < kPasses; ++i)
       if (fds[passAt + i].revents != 0 && o.passes[i].sock >= 0) ServePass(o, o.passes[i]);
