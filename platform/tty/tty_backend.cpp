@@ -37,15 +37,18 @@ constexpr int kInputsPerByte = kMaxInputsPerEvent;
 constexpr int kInputsPerTick = kMaxInputsPerEvent + 1;
 
 // Alternate screen, application keypad, no autowrap (the bottom-right cell
-// must not scroll), cursor hidden, mouse with motion in SGR form.
-constexpr char kEnter[] = "\x1b[?1049h\x1b=\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+// must not scroll), cursor hidden, mouse with motion in SGR form. Inside a
+// loop that holds the alternate screen, the screen is its already.
+constexpr char kAltScreenOn[] = "\x1b[?1049h";
+constexpr char kEnter[] = "\x1b=\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 // The kitty protocol's flags, the cell size in pixels, whether pixel mouse
 // reports are known; each answered before the device attributes that end
 // the list, so no answer is ever waited for.
 constexpr char kQueries[] = "\x1b[?u\x1b[16t\x1b[?1016$p\x1b[c";
 constexpr char kMouseOff[] = "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 constexpr char kKittyPop[] = "\x1b[<u";
-constexpr char kLeaveModes[] = "\x1b>\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr char kLeaveModes[] = "\x1b>\x1b[?7h\x1b[0m\x1b[?25h";
+constexpr char kAltScreenOff[] = "\x1b[?1049l";
 constexpr int kKittyFlags = 1 | 2 | 4 | 8;  // disambiguate, event types, alternate keys, all keys
 
 struct TtyBackend {
@@ -77,6 +80,7 @@ struct TtyBackend {
   bool startDue;  // the modes and queries have not gone out yet
   uint32_t bellsRung;  // the console's bell count the terminal has rung
   bool closing;
+  bool loopScreen;  // the loop holds the alternate screen
 };
 
 void FlushOut(void* ctx, const char* data, size_t len) {
@@ -90,7 +94,9 @@ void Send(TtyBackend& b, const char* s) { Send(b, s, std::strlen(s)); }
 // frame when that comes first; the queries follow it, as nothing in that
 // frame waits for their answers.
 void AddStartModes(TtyBackend& b) {
-  if (b.startDue) OutPut(b.ob, kEnter, sizeof kEnter - 1);
+  if (!b.startDue) return;
+  if (!b.loopScreen) OutPut(b.ob, kAltScreenOn, sizeof kAltScreenOn - 1);
+  OutPut(b.ob, kEnter, sizeof kEnter - 1);
 }
 void SendStartQueries(TtyBackend& b) {
   if (!b.startDue) return;
@@ -101,6 +107,7 @@ void SendStartQueries(TtyBackend& b) {
 }
 void Start(TtyBackend& b) {
   if (!b.startDue) return;
+  if (!b.loopScreen) Send(b, kAltScreenOn);
   Send(b, kEnter);
   SendStartQueries(b);
 }
@@ -115,6 +122,7 @@ void BuildLeave(TtyBackend& b) {
   if (b.kittyPushed) add(kKittyPop);
   add(kMouseOff);
   add(kLeaveModes);
+  if (!b.loopScreen) add(kAltScreenOff);
   b.leaveLen = n;
   TtyTermSetLeave(b.leave, b.leaveLen);
 }
@@ -222,6 +230,7 @@ void DeliverTime(TtyBackend& b, Machine& m) {
 void CheckSignals(TtyBackend& b) {
   if (TtyTermTakeResume(b.term)) {
     Start(b);
+    if (!b.loopScreen) Send(b, kAltScreenOn);
     Send(b, kEnter);
     if (b.kittyPushed) {
       char push[16];
@@ -401,7 +410,7 @@ int TtyBackendOpen(Machine& m) {
   // The first frame writes the state up to the composed frame all over.
   PrefaultForWrite(b, offsetof(TtyBackend, folding));
   b->ob = OutBuf{b->out, kOutCap, 0, false, FlushOut, b};
-  b->depth = ColourDepthFromEnv(std::getenv("COLORTERM"), std::getenv("TERM"));
+  b->depth = ColourDepthFromEnv(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"));
   TtyParserReset(b->parser);
   TtyInputInit(b->input, PcLayoutFromName(std::getenv("QKKEYBOARD")));
   DeliveryInit(b->delivery);
@@ -421,6 +430,9 @@ int TtyBackendOpen(Machine& m) {
   b->cols = 80;
   b->rows = 25;
   b->folded = -1;
+  b->loopScreen = TtyLoopHoldsScreen(b->term.out);
+  TtyTermSetLoopScreen(b->loopScreen);
+  BuildLeave(*b);
   UpdateSize(*b);
   b->startDue = true;
   b->clockMs = TtyNowMs();
