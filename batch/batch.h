@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <sys/types.h>
 
 #include "batch/batch_files.h"
@@ -79,6 +80,13 @@ struct BatchState {
   ShellValues shellValues;  // the paths of the shell line that runs
   bool once;              // qk run: the launcher is not run again
 };
+
+// A zeroed BatchState of its own pages (state_pages.cpp), for BatchInit.
+struct BatchStateFree {
+  void operator()(BatchState* st) const;
+};
+using BatchStatePtr = std::unique_ptr<BatchState, BatchStateFree>;
+BatchStatePtr NewBatchState();
 
 // --- set-up (setup.cpp) ---
 // Drive A and QKLIB as an AUTOEXEC.BAT would set them, for an account

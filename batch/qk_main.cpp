@@ -89,12 +89,12 @@ int main(int argc, char** argv) {
     // A host path needs no drive set up; everything else is named as the
     // loop names it.
     if (!(argc > 2 && qk::IsHostPathArgument(argv[2])) && !qk::FreshSetup()) return 2;
-    auto st = std::make_unique<qk::BatchState>();
+    auto st = qk::NewBatchState();
     qk::BatchInit(*st);
     return tool(*st, argc - 1, argv + 1);
   }
   if (!qk::FreshSetup()) return 1;
-  auto st = std::make_unique<qk::BatchState>();
+  auto st = qk::NewBatchState();
   qk::BatchInit(*st);
   // The program's variables are Shift-JIS inside: one that cannot be is
   // refused before anything is made or run.

@@ -190,7 +190,7 @@ int RunCommand(BatchState& st, int argc, const char* const* argv) {
   const std::string outerTmp = tmp ? tmp : "";
   const bool hadTmp = tmp != nullptr;
   unsetenv("QKTMP");
-  auto own = std::make_unique<BatchState>();
+  auto own = NewBatchState();
   BatchInit(*own);
   int code = 1;
   if (PrepareBatchFolder(*own)) code = RunItem(*own, lib, bytes, item, params, static_cast<int>(len), dryRun);
