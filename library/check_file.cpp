@@ -1,5 +1,6 @@
 // The file as a whole: its encoding, its end, its size, its first line and
 // its line ends and lengths.
+#include <cstdint>
 #include <cstring>
 
 #include "core/program.h"
@@ -15,17 +16,26 @@ constexpr uint8_t kCR = 0x0D, kLF = 0x0A;
 constexpr uint32_t kRoom = 56594;  // the room-left figure reads 0 from here
 constexpr int kMaxEncodingLines = 10;
 
+// Where the first byte of 80h or above at or after s[i] is (n: none). Most
+// of a library is ASCII, which both encodings read alike, so it is passed
+// over eight bytes at a time.
+size_t NextHighByte(const uint8_t* s, size_t n, size_t i) {
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    if ((w & 0x8080808080808080u) != 0) break;
+  }
+  while (i < n && s[i] < 0x80) ++i;
+  return i;
+}
+
 // Valid UTF-8 with at least one character of three or four bytes (as
 // Japanese text has them; pairs of half-width katakana can look like
 // two-byte UTF-8): *first is where the first one starts.
 bool PlainlyUtf8(const uint8_t* s, size_t n, size_t* first) {
   bool multi = false;
-  for (size_t i = 0; i < n;) {
+  for (size_t i = NextHighByte(s, n, 0); i < n; i = NextHighByte(s, n, i)) {
     const uint8_t b = s[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
     const int extra = (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
     if (extra < 0 || b < 0xC2 || b > 0xF4 || i + static_cast<size_t>(extra) >= n) return false;
     for (int k = 1; k <= extra; ++k)
@@ -61,7 +71,7 @@ void CheckEncoding(CheckRun& r) {
   }
   int reported = 0, more = 0;
   uint32_t lastLine = 0;
-  for (size_t i = 0; i < n;) {
+  for (size_t i = NextHighByte(s, n, 0); i < n; i = NextHighByte(s, n, i)) {
     const int w = SjisCharAt(s, n, i);
     if (w > 0) {
       i += static_cast<size_t>(w);

@@ -129,8 +129,15 @@ struct Parameters {
 void CheckPercents(CheckRun& r, const CheckLine& l, Parameters& par) {
   const uint8_t* t = r.p.lib.image + l.start;
   // The scan looks through the line as the reader returned it.
-  for (int i = 0; i < l.len && t[i] != kLF; ++i)
+  const size_t len = static_cast<size_t>(l.len);
+  const void* lf = std::memchr(t, kLF, len);
+  const size_t scanEnd = lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - t) : len;
+  for (const void* at = std::memchr(t, '%', scanEnd); at != nullptr;) {
+    const int i = static_cast<int>(static_cast<const uint8_t*>(at) - t);
     if (CountsAsParameter(t, l.len, i) && t[i + 1] > par.asked) par.asked = t[i + 1];
+    const size_t next = static_cast<size_t>(i) + 1;
+    at = next < scanEnd ? std::memchr(t + next, '%', scanEnd - next) : nullptr;
+  }
   const size_t n = static_cast<size_t>(l.textLen);
   for (size_t i = NextPercent(t, n, 0); i < n; i = NextPercent(t, n, i)) {
     const PercentToken tok = ReadPercent(t, n, i);
