@@ -12,31 +12,19 @@
 #include <cstring>
 
 #include "batch/batch.h"
+#include "platform/settled_times.h"
 
 namespace qk {
 
 namespace {
 
-int64_t Ns(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
-
-// Whether a change after now is sure to move the file's times on. Times
-// that are whole milliseconds come from a file system that keeps them
-// coarsely (down to two seconds): they must be older by that much.
-bool Settled(const struct stat& sb) {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  int64_t newest = Ns(sb.st_mtim) > Ns(sb.st_ctim) ? Ns(sb.st_mtim) : Ns(sb.st_ctim);
-  if (sb.st_mtim.tv_nsec % 1000000 == 0 || sb.st_ctim.tv_nsec % 1000000 == 0) newest += 2000000000LL;
-  return newest < Ns(now);
-}
-
 void Note(BatchSource& s, const struct stat& sb) {
   s.dev = sb.st_dev;
   s.ino = sb.st_ino;
   s.size = sb.st_size;
-  s.mtimeNs = Ns(sb.st_mtim);
-  s.ctimeNs = Ns(sb.st_ctim);
-  s.settled = Settled(sb);
+  s.mtimeNs = TimeNs(sb.st_mtim);
+  s.ctimeNs = TimeNs(sb.st_ctim);
+  s.settled = TimesSettled(sb);
   s.bufLen = 0;
 }
 
@@ -59,7 +47,7 @@ BatchSource* Source(BatchFiles& files, const char* path, bool* missing) {
     return nullptr;
   }
   if (s && s->dev == sb.st_dev && s->ino == sb.st_ino) {
-    if (!s->settled || s->size != sb.st_size || s->mtimeNs != Ns(sb.st_mtim) || s->ctimeNs != Ns(sb.st_ctim))
+    if (!s->settled || s->size != sb.st_size || s->mtimeNs != TimeNs(sb.st_mtim) || s->ctimeNs != TimeNs(sb.st_ctim))
       Note(*s, sb);
     return s;
   }

@@ -7,17 +7,11 @@
 #include <cstring>
 
 #include "platform/dos_internal.h"
+#include "platform/settled_times.h"
 
 namespace qk {
 
 namespace {
-
-// A folder changed this recently may change again within the same tick of
-// the file system's clock without its time moving on: such a listing is
-// not kept.
-constexpr int64_t kSettledNs = 100 * 1000000LL;
-
-int64_t Ns(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
 // The rule over one candidate name: an exact match ends the search.
 bool Consider(const char* entry, const char* name, char* found, size_t cap, bool* have) {
@@ -38,7 +32,7 @@ bool Consider(const char* entry, const char* name, char* found, size_t cap, bool
 
 DirListing* Kept(DirCache& c, const char* dir, const struct stat& st) {
   for (DirListing& l : c.folder)
-    if (l.used && l.dev == st.st_dev && l.ino == st.st_ino && l.mtimeNs == Ns(st.st_mtim) &&
+    if (l.used && l.dev == st.st_dev && l.ino == st.st_ino && l.mtimeNs == TimeNs(st.st_mtim) &&
         std::strcmp(l.dir, dir) == 0)
       return &l;
   return nullptr;
@@ -74,11 +68,10 @@ bool DirFindEntry(DirCache* c, const char* dir, const char* name, char* found, s
   }
   DIR* dp = opendir(path);
   if (!dp) return false;
-  // Kept only when the folder has been still for a while and its names fit.
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
+  // Kept only when a later change is sure to move the folder's time on and
+  // its names fit.
   DirListing* keep = nullptr;
-  if (c != nullptr && std::strlen(path) < sizeof keep->dir && Ns(now) - Ns(st.st_mtim) > kSettledNs) {
+  if (c != nullptr && std::strlen(path) < sizeof keep->dir && NamesSettled(st)) {
     keep = &c->folder[c->next % kDirCacheFolders];
     keep->used = false;
     keep->namesLen = 0;
@@ -101,7 +94,7 @@ bool DirFindEntry(DirCache* c, const char* dir, const char* name, char* found, s
     std::memcpy(keep->dir, path, std::strlen(path) + 1);
     keep->dev = st.st_dev;
     keep->ino = st.st_ino;
-    keep->mtimeNs = Ns(st.st_mtim);
+    keep->mtimeNs = TimeNs(st.st_mtim);
     keep->used = true;
     ++c->next;
   }
