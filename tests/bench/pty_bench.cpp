@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -268,6 +269,24 @@ size_t WaitFor(Session& s, const std::string& marker, size_t from, int maxMs = 1
   for (;;) {
     size_t at = s.out.find(marker, from);
     if (at != std::string::npos) return at + marker.size();
+    if (s.hungUp || NowNs() > until) return std::string::npos;
+    PumpAll({&s}, 20);
+  }
+}
+
+// The end of whichever marker comes first after `from`.
+size_t WaitForFirst(Session& s, std::initializer_list<const char*> markers, size_t from, int maxMs = 10000) {
+  int64_t until = NowNs() + int64_t{maxMs} * 1000000;
+  for (;;) {
+    size_t best = std::string::npos, end = std::string::npos;
+    for (const char* m : markers) {
+      size_t at = s.out.find(m, from);
+      if (at < best) {
+        best = at;
+        end = at + std::strlen(m);
+      }
+    }
+    if (end != std::string::npos) return end;
     if (s.hungUp || NowNs() > until) return std::string::npos;
     PumpAll({&s}, 20);
   }
@@ -648,8 +667,10 @@ bool CycleOnce(Loop& l, int i) {
   size_t from = s.out.size();
   int64_t t0 = NowNs();
   Send(s, "\r");
-  size_t left = WaitFor(s, "\x1b[?1049l", from);
-  size_t back = left == std::string::npos ? left : WaitFor(s, "\x1b[?1049h", left);
+  // Inside a loop that holds the alternate screen the menu neither enters
+  // nor leaves it: it leaves with its mouse off and starts with its modes.
+  size_t left = WaitForFirst(s, {"\x1b[?1049l", "\x1b[?1016l"}, from);
+  size_t back = left == std::string::npos ? left : WaitForFirst(s, {"\x1b[?1049h", "\x1b=\x1b[?7l"}, left);
   if (back == std::string::npos) {
     std::fprintf(stderr, "%s: the menu did not come back (cycle %d)\n", l.name, i + 1);
     return false;
