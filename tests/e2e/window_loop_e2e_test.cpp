@@ -3,7 +3,6 @@
 // its text screen, keys typed into the window reach them, and closing the
 // window ends everything. Driven with xdotool, read with xwd.
 #if defined(QK_HAVE_WINDOW) && defined(QK_HAVE_RENDER) && defined(QK_BATCH_PATH) && __has_include(<X11/Xlib.h>)
-#include <dirent.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +21,7 @@
 #include "platform/machine.h"
 #include "platform/render/render.h"
 #include "platform/text_plane.h"
+#include "tests/support/processes.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shell.h"
 #include "tests/support/xvfb.h"
@@ -175,17 +175,8 @@ class WindowLoop : public ::testing::Test {
   // Processes working in the test's folder: the loop's and every command's.
   std::vector<std::string> Processes(const std::string& cmdline = "") {
     std::vector<std::string> found;
-    DIR* proc = opendir("/proc");
-    if (!proc) return found;
-    while (dirent* e = readdir(proc)) {
-      std::string base = std::string("/proc/") + e->d_name;
-      char cwd[4096];
-      ssize_t n = readlink((base + "/cwd").c_str(), cwd, sizeof cwd - 1);
-      if (n <= 0 || std::string(cwd, static_cast<size_t>(n)) != dir_) continue;
-      std::string cmd = ReadFile(base + "/cmdline");
-      if (cmdline.empty() || cmd == cmdline) found.push_back(cmd);
-    }
-    closedir(proc);
+    for (const ProcessInfo& p : ProcessesWorkingIn(dir_))
+      if (cmdline.empty() || p.cmdline == cmdline) found.push_back(p.cmdline);
     return found;
   }
   bool SleepRunning() { return !Processes(std::string("sleep\0" "30\0", 9)).empty(); }

@@ -3,7 +3,6 @@
 // QKDISPLAY=tty, driven with send-keys and read with capture-pane. Every
 // wait polls the pane against a deadline.
 #pragma once
-#include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/processes.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
@@ -142,35 +142,17 @@ class TtyLoop : public ::testing::Test {
   // A `sleep 30` started by this test's processor (found by its working
   // folder, which no other test shares).
   bool SleepRunning() {
-    DIR* proc = opendir("/proc");
-    if (!proc) return false;
-    bool found = false;
-    while (dirent* e = readdir(proc)) {
-      std::string base = std::string("/proc/") + e->d_name;
-      if (ReadFile(base + "/cmdline") != std::string("sleep\0" "30\0", 9)) continue;
-      char cwd[4096];
-      ssize_t n = readlink((base + "/cwd").c_str(), cwd, sizeof cwd - 1);
-      if (n > 0 && std::string(cwd, static_cast<size_t>(n)) == dir_) found = true;
-    }
-    closedir(proc);
-    return found;
+    for (const ProcessInfo& p : ProcessesWorkingIn(dir_))
+      if (p.cmdline == std::string("sleep\0" "30\0", 9)) return true;
+    return false;
   }
 
   // A process of this test's loop named `name` (its comm), found by its
   // working folder, which no other test shares; it may have outlived qk.
   bool RunningHere(const std::string& name) {
-    DIR* proc = opendir("/proc");
-    if (!proc) return false;
-    bool found = false;
-    while (dirent* e = readdir(proc)) {
-      std::string base = std::string("/proc/") + e->d_name;
-      if (ReadFile(base + "/comm") != name + "\n") continue;
-      char cwd[4096];
-      ssize_t n = readlink((base + "/cwd").c_str(), cwd, sizeof cwd - 1);
-      if (n > 0 && std::string(cwd, static_cast<size_t>(n)) == dir_) found = true;
-    }
-    closedir(proc);
-    return found;
+    for (const ProcessInfo& p : ProcessesWorkingIn(dir_))
+      if (p.comm == name) return true;
+    return false;
   }
 
   // A new terminal for the next Start.
