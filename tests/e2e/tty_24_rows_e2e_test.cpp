@@ -21,6 +21,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux.h"
+#include "tests/support/require.h"
 
 namespace qk::test {
 namespace {
@@ -80,7 +81,7 @@ struct Side {
 class TtyRows : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+    QK_REQUIRE(Tmux::Available(), "tmux", "tmux");
     dir_ = temp_.path();
     at25_ = std::make_unique<Side>(dir_, 25);
     at24_ = std::make_unique<Side>(dir_, 24);

@@ -19,6 +19,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/require.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::vector<std::string> Lines(const std::string& text) {
 class TtyEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    QK_REQUIRE(std::system("tmux -V >/dev/null 2>&1") == 0, "tmux", "tmux");
     dir_ = temp_.path();
     NewServer();
   }
@@ -204,7 +205,6 @@ std::string OneTextPerCharacter(const std::string& s) {
   return out;
 }
 
-// Needs the menu: skipped while a headless pass does not reach it.
 TEST_F(TtyEndToEnd, FirstFrameIsTheHeadlessScreenAndEscLeavesTheTerminalAsItWas) {
   std::string drive = dir_ + "/a";
   ASSERT_EQ(std::system(("mkdir -p " + ShellQuote(drive) + " " + ShellQuote(dir_ + "/snap") + " && cp -r " +
@@ -217,8 +217,8 @@ TEST_F(TtyEndToEnd, FirstFrameIsTheHeadlessScreenAndEscLeavesTheTerminalAsItWas)
   // placed from the record may open the preview.
   qk::RunUnchecked("cd " + ShellQuote(dir_) + " && env -i " + env + " QKMOUSE=1 QKDISPLAY=headless QKSNAP=snap QKINPUT=script " +
                    ShellQuote(QK_EXE_PATH) + " >/dev/null 2>&1");
-  if (ReadFile(dir_ + "/snap/first.state").find("clock 1") == std::string::npos)
-    GTEST_SKIP() << "the menu does not come up headless yet";
+  ASSERT_NE(ReadFile(dir_ + "/snap/first.state").find("clock 1"), std::string::npos)
+      << "the menu did not come up headless";
   std::vector<std::string> want = Lines(ReadFile(dir_ + "/snap/first.txt"));
   ASSERT_FALSE(want.empty());
   Start(env);

@@ -26,6 +26,7 @@
 #include "tests/support/shell.h"
 #include "tests/support/xvfb.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/require.h"
 
 namespace qk::test {
 namespace {
@@ -82,8 +83,9 @@ bool HasText(const Rgb& shot, const std::string& text) {
 class WindowLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(HaveTool("xdotool") && HaveTool("xwd")) << "xdotool or xwd is missing (tools/deps.sh installs them)";
+    QK_REQUIRE(HaveTool("Xvfb"), "Xvfb", "xvfb");
+    QK_REQUIRE(HaveTool("xdotool"), "xdotool", "xdotool");
+    QK_REQUIRE(HaveTool("xwd"), "xwd", "x11-apps");
     dir_ = temp_.path();
     for (const char* d : {"/a", "/snap", "/state/qk", "/home"}) std::filesystem::create_directories(dir_ + d);
     x_ = std::make_unique<Xvfb>();

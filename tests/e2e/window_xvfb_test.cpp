@@ -23,6 +23,7 @@
 #include "tests/support/files.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/require.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -75,9 +76,9 @@ struct Step {
 class WindowXvfb : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(HaveTool("xdotool")) << "xdotool is missing (tools/deps.sh installs it)";
-    ASSERT_TRUE(HaveTool("xwd")) << "xwd is missing (x11-apps; tools/deps.sh installs it)";
+    QK_REQUIRE(HaveTool("Xvfb"), "Xvfb", "xvfb");
+    QK_REQUIRE(HaveTool("xdotool"), "xdotool", "xdotool");
+    QK_REQUIRE(HaveTool("xwd"), "xwd", "x11-apps");
     dir_ = temp_.path();
     ASSERT_EQ(std::system(("mkdir -p " + ShellQuote(dir_ + "/a") + " " + ShellQuote(dir_ + "/snap") + " " +
                            ShellQuote(dir_ + "/state/qk") + " " + ShellQuote(dir_ + "/home"))
@@ -389,7 +390,7 @@ TEST_F(WindowXvfb, PlaceAndDefaultScaleFitTheDesktop) {
 TEST_F(WindowXvfb, MenuInputActsAsInTheHeadlessScript) {
   Headless({}, "probe");
   if (HasFailure()) return;
-  if (!MenuShown("probe-0")) GTEST_SKIP() << "the menu does not come up yet";
+  ASSERT_TRUE(MenuShown("probe-0")) << "the menu did not come up in the window";
   struct Session {
     const char* name;
     std::vector<Step> steps;

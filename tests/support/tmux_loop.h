@@ -22,6 +22,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/require.h"
 
 namespace qk::test {
 
@@ -57,7 +58,7 @@ inline bool Underlined(const std::string& line) {
 class TtyLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    QK_REQUIRE(std::system("tmux -V >/dev/null 2>&1") == 0, "tmux", "tmux");
     dir_ = temp_.path();
     drive_ = dir_ + "/a";
     std::filesystem::create_directory(drive_);
