@@ -53,27 +53,21 @@ if [ -f "$usr/libexec/qk/libqkwindow.so" ]; then
 fi
 
 # The man pages, as man shows them.
-if command -v man >/dev/null 2>&1; then
-  for page in man1/qk.1.gz man5/qk-library.5.gz; do
-    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/$page" >"$tmp/man.out" 2>"$tmp/man.err" ||
-      fail "man $page: exit $?"
-    [ ! -s "$tmp/man.err" ] || fail "man $page warns: $(cat "$tmp/man.err")"
-    grep -q '^NAME' "$tmp/man.out" || fail "man $page shows no NAME section"
-  done
-else
-  echo "man is not installed: the man pages are not checked"
-fi
+command -v man >/dev/null 2>&1 || fail "man is not installed (package man-db; tools/deps.sh test)"
+for page in man1/qk.1.gz man5/qk-library.5.gz; do
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/$page" >"$tmp/man.out" 2>"$tmp/man.err" ||
+    fail "man $page: exit $?"
+  [ ! -s "$tmp/man.err" ] || fail "man $page warns: $(cat "$tmp/man.err")"
+  grep -q '^NAME' "$tmp/man.out" || fail "man $page shows no NAME section"
+done
 
 # vim as the editor item starts it: one character inserted, every other
 # byte kept.
-if command -v vim >/dev/null 2>&1; then
-  lib=$tmp/EDIT.LB
-  cp "$usr/share/qk/examples/MENU.LB" "$lib"
-  { head -n 1 "$lib"; printf X; tail -n +2 "$lib"; } >"$tmp/want"
-  set -- -N -u NONE -i NONE -es
-  [ -n "$rtp" ] && set -- "$@" --cmd "set rtp^=$rtp"
-  HOME=$tmp vim "$@" --cmd 'filetype on' -c '2s/^/X/' -c 'wq' "$lib" </dev/null || fail "vim: exit $?"
-  cmp "$lib" "$tmp/want" || fail "vim changed the library beyond the edit"
-else
-  echo "vim is not installed: the file type is not checked"
-fi
+command -v vim >/dev/null 2>&1 || fail "vim is not installed (package vim; tools/deps.sh test)"
+lib=$tmp/EDIT.LB
+cp "$usr/share/qk/examples/MENU.LB" "$lib"
+{ head -n 1 "$lib"; printf X; tail -n +2 "$lib"; } >"$tmp/want"
+set -- -N -u NONE -i NONE -es
+[ -n "$rtp" ] && set -- "$@" --cmd "set rtp^=$rtp"
+HOME=$tmp vim "$@" --cmd 'filetype on' -c '2s/^/X/' -c 'wq' "$lib" </dev/null || fail "vim: exit $?"
+cmp "$lib" "$tmp/want" || fail "vim changed the library beyond the edit"
