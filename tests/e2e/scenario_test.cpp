@@ -68,7 +68,9 @@ TEST_P(Scenario, PassEndsAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Folders, Scenario, ::testing::ValuesIn(ScenarioNames()),
                          [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Scenario);
+
+// The folders were found: without them the table above runs nothing.
+TEST(Scenarios, TheFoldersAreThere) { EXPECT_FALSE(ScenarioNames().empty()) << kScenarios; }
 
 }  // namespace
 }  // namespace qk::test
