@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -90,6 +91,16 @@ class TtyEndToEnd : public ::testing::Test {
     qk::RunUnchecked(tmux_ + "resize-window -t qk -x " + std::to_string(w) + " -y " + std::to_string(h));
   }
 
+  // Polls until `done` holds, at most ten seconds.
+  bool Until(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+  }
+
   // Waits up to 5 s for the pane to contain `text`.
   bool WaitFor(const std::string& text) {
     for (int i = 0; i < 100; ++i) {
@@ -157,8 +168,12 @@ TEST_F(TtyEndToEnd, StopAndContinue) {
   };
   std::string raw = modes();
   ASSERT_EQ(kill(Pid(), SIGTSTP), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(modes(), ReadFile(dir_ + "/before"));
+  // It gives the terminal back before it stops itself. (Here it stays
+  // running: the pane's shell does no job control, so the kernel drops
+  // the stop of its orphaned group.)
+  const std::string before = ReadFile(dir_ + "/before");
+  Until([&] { return modes() == before; });
+  EXPECT_EQ(modes(), before);
   qk::RunUnchecked(tmux_ + "send-keys -t qk -R \\; clear-history");
   ASSERT_EQ(kill(Pid(), SIGCONT), 0);
   ASSERT_TRUE(WaitFor("\xe3\x81\xaa")) << Capture();
@@ -230,7 +245,15 @@ TEST_F(TtyEndToEnd, FirstFrameIsTheHeadlessScreenAndEscLeavesTheTerminalAsItWas)
   }
   ASSERT_GE(mark.size(), 3u);
   ASSERT_TRUE(WaitFor(mark)) << Capture();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The frame is drawn in pieces: wait for the whole of it, then say
+  // which rows differ if it never came.
+  auto same = [&](const std::vector<std::string>& rows) {
+    if (rows.size() != want.size()) return false;
+    for (size_t r = 0; r < want.size(); ++r)
+      if (NoDigits(OneTextPerCharacter(rows[r])) != NoDigits(want[r])) return false;
+    return true;
+  };
+  Until([&] { return same(Lines(Capture())); });
   std::vector<std::string> got = Lines(Capture());
   ASSERT_EQ(got.size(), want.size()) << Capture();
   for (size_t r = 0; r < want.size(); ++r)

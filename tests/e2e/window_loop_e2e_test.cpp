@@ -226,7 +226,13 @@ TEST_F(WindowLoop, OutputAndPauseInTheWindow) {
   ASSERT_TRUE(Shows("QKWINDOWMARK")) << ReadFile(dir_ + "/err");
   EXPECT_TRUE(Shows("total "));
   ASSERT_TRUE(Shows("Press any key to continue . . ."));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The processor sleeps reading its terminal for the key, and the line
+  // after PAUSE has not run.
+  ASSERT_TRUE(Until([&] {
+    for (const ProcessInfo& p : ProcessesWorkingIn(dir_))
+      if (p.comm == "qk" && ReadingFrom(p.pid, 0)) return true;
+    return false;
+  })) << "the processor is not waiting for a key";
   EXPECT_FALSE(std::ifstream(dir_ + "/a/PAUSED.TXT").good()) << "PAUSE did not wait";
   x_->Xdo("key space");
   EXPECT_TRUE(Until([&] { return ReadFile(dir_ + "/a/PAUSED.TXT") == "done\n"; }));
@@ -294,8 +300,9 @@ TEST_F(WindowLoop, ClosingOnTheMenuEndsTheLoop) {
   Start();
   if (HasFailure()) return;
   ASSERT_TRUE(MenuShown());
+  // The key is queued to the window before the close that follows it, and
+  // the pass takes the window's events in order.
   x_->Xdo("key Down");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(x_->Close(window_));
   EXPECT_EQ(Code(), 0) << ReadFile(dir_ + "/err");
   EXPECT_TRUE(Until([&] { return Processes().empty(); }, 5));

@@ -336,13 +336,16 @@ TEST_F(WindowXvfb, ClosingEndsThePassAndKeepsThePlace) {
   StartProgram();
   if (HasFailure()) return;
   Xdo("search --name '^QK$' windowmove 100 60");
-  Sleep(300);
+  // Moved on the server: the program's notice of it is queued before the
+  // close that follows.
+  for (int i = 0; i < 250 && Geometry().rfind("100 60 ", 0) != 0; ++i) Sleep(40);
+  ASSERT_EQ(Geometry().rfind("100 60 ", 0), 0u) << Geometry();
   unsigned long win = std::stoul(ReadFile(dir_ + "/winid").empty() ? "0" : ReadFile(dir_ + "/winid"));
   ASSERT_NE(win, 0u);
   ASSERT_TRUE(x_->Close(win));
   int code = WaitExit(3);
   if (code < 0) {
-    ASSERT_TRUE(x_->Close(win));
+    x_->Close(win);  // refused when the window went meanwhile
     code = WaitExit(5);
   }
   EXPECT_EQ(code, 1) << ReadFile(dir_ + "/window.err");

@@ -1,9 +1,15 @@
 // The machine's processes as the tests look for them: the ones below a
-// process (what a program started) and the ones working in a folder (what
-// a test's programs left behind, even once reparented). Processes come and
+// process (what a program started), the ones working in a folder (what a
+// test's programs left behind, even once reparented), and their states
+// (stopped, waiting for input, ready for a signal), so a test waits for a
+// state instead of for a time. Processes come and
 // go while /proc is read: one that ends mid-scan is simply not there.
 #pragma once
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +24,9 @@ namespace qk::test {
 struct ProcessInfo {
   int pid = 0;
   int ppid = 0;
+  int pgrp = 0;         // its process group
+  int tty = 0;          // its controlling terminal's device number (0: none)
+  int foreground = 0;   // the foreground group of that terminal
   char state = '?';     // R, S, D, T, Z ... as /proc/PID/stat says
   std::string comm;     // the name, without the newline
   std::string cmdline;  // the arguments, each ended by a NUL
@@ -36,7 +45,12 @@ inline bool ReadProcess(int pid, ProcessInfo* out) {
   p.pid = pid;
   p.comm = stat.substr(open + 1, close - open - 1);
   p.state = stat[close + 2];
-  p.ppid = std::atoi(stat.c_str() + close + 4);
+  char* after = nullptr;
+  p.ppid = static_cast<int>(std::strtol(stat.c_str() + close + 4, &after, 10));
+  p.pgrp = static_cast<int>(std::strtol(after, &after, 10));
+  std::strtol(after, &after, 10);  // the session
+  p.tty = static_cast<int>(std::strtol(after, &after, 10));
+  p.foreground = static_cast<int>(std::strtol(after, nullptr, 10));
   if (p.state == 'Z' || p.state == 'X') return false;
   p.cmdline = ReadFile(base + "/cmdline");
   char cwd[4096];
@@ -44,6 +58,51 @@ inline bool ReadProcess(int pid, ProcessInfo* out) {
   if (n > 0) p.cwd.assign(cwd, static_cast<size_t>(n));
   *out = p;
   return true;
+}
+
+// The state letter of a process ('T' stopped, 'S' asleep ...), 0 when it
+// is gone.
+inline char StateOf(int pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+// Whether a process has a handler for `signal` (its SigCgt mask): it is
+// ready for the signal, not killed by it.
+inline bool Catches(int pid, int signal) {
+  const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("\nSigCgt:");
+  if (at == std::string::npos) return false;
+  const unsigned long long mask = std::strtoull(status.c_str() + at + 9, nullptr, 16);
+  return (mask >> (signal - 1)) & 1;
+}
+
+// Whether a process sleeps in a read of descriptor `fd` (its current
+// system call, /proc/PID/syscall: "NUMBER ARG1 ...").
+inline bool ReadingFrom(int pid, int fd) {
+  const std::string call = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
+  char* end = nullptr;
+  const long number = std::strtol(call.c_str(), &end, 10);
+  if (end == call.c_str() || number != SYS_read) return false;
+  return std::strtoull(end, nullptr, 16) == static_cast<unsigned long long>(fd) && StateOf(pid) == 'S';
+}
+
+// Whether a process sleeps waiting for input: in a read, or in a wait for
+// descriptors to become readable (poll, select, epoll).
+inline bool WaitsForInput(int pid) {
+  const std::string call = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
+  char* end = nullptr;
+  const long number = std::strtol(call.c_str(), &end, 10);
+  if (end == call.c_str() || StateOf(pid) != 'S') return false;
+  for (long waits : {static_cast<long>(SYS_read), static_cast<long>(SYS_ppoll), static_cast<long>(SYS_pselect6),
+                     static_cast<long>(SYS_epoll_pwait)
+#ifdef SYS_poll
+                     , static_cast<long>(SYS_poll), static_cast<long>(SYS_select), static_cast<long>(SYS_epoll_wait)
+#endif
+       })
+    if (number == waits) return true;
+  return false;
 }
 
 // Every live process.
@@ -84,6 +143,44 @@ inline std::vector<ProcessInfo> ProcessesWorkingIn(const std::string& folder) {
   for (ProcessInfo& p : AllProcesses())
     if (p.cwd == folder) found.push_back(p);
   return found;
+}
+
+// Whether a process sleeps until one of its children ends (a shell that
+// runs the program).
+inline bool WaitsForChild(int pid) {
+  const std::string call = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
+  char* end = nullptr;
+  const long number = std::strtol(call.c_str(), &end, 10);
+  return end != call.c_str() && StateOf(pid) == 'S' && (number == SYS_wait4 || number == SYS_waitid);
+}
+
+// Whether the program in the foreground of a terminal (its device, the
+// slave side: "/dev/pts/3") has read every byte typed and waits for more:
+// every process of the foreground group sleeps waiting for input, or for
+// a child that does. What it drew in answer to the keys has been written
+// by then.
+inline bool TerminalIdle(const std::string& tty) {
+  struct stat device;
+  if (stat(tty.c_str(), &device) != 0) return false;
+  const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int pending = -1;
+  const bool read = ioctl(fd, FIONREAD, &pending) == 0;
+  close(fd);
+  if (!read || pending != 0) return false;
+  // The terminal's foreground group, as its processes know it (only a
+  // terminal's own processes may ask the terminal itself).
+  const std::vector<ProcessInfo> all = AllProcesses();
+  int group = 0;
+  for (const ProcessInfo& p : all)
+    if (static_cast<dev_t>(p.tty) == device.st_rdev && p.foreground > 0) group = p.foreground;
+  int members = 0;
+  for (const ProcessInfo& p : all) {
+    if (group == 0 || p.pgrp != group || WaitsForChild(p.pid)) continue;
+    ++members;
+    if (!WaitsForInput(p.pid)) return false;
+  }
+  return members > 0;
 }
 
 }  // namespace qk::test
