@@ -59,9 +59,8 @@ echo "== package: build-deb"
 "$here/tests/e2e/deb_check.sh" "$here/build-deb" || status=1
 for cfg in $configs; do
   echo "== tests: $cfg"
-  # Once each, no retry. LeakSanitizer runs in the sanitizer build; the
-  # suppressions name only libraries that are not ours.
-  LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0" \
-    ctest --test-dir "$here/$cfg" -j "$jobs" --output-on-failure || status=1
+  # Once each, no retry. LeakSanitizer runs in the sanitizer build (its
+  # list of other libraries' leaks: platform/window/leak_suppressions.cpp).
+  ctest --test-dir "$here/$cfg" -j "$jobs" --output-on-failure || status=1
 done
 exit $status
