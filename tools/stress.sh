@@ -33,7 +33,8 @@ hogPids=""
 stopHogs() {
   for p in $hogPids; do kill "$p" 2>/dev/null || true; done
 }
-trap stopHogs EXIT INT TERM
+trap stopHogs EXIT
+trap 'stopHogs; echo "tools/stress.sh: interrupted" >&2; exit 130' INT TERM
 i=0
 while [ "$i" -lt "$hogs" ]; do
   sh -c 'while :; do :; done' &

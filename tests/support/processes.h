@@ -78,23 +78,28 @@ inline bool Catches(int pid, int signal) {
   return (mask >> (signal - 1)) & 1;
 }
 
-// Whether a process sleeps in a read of descriptor `fd` (its current
-// system call, /proc/PID/syscall: "NUMBER ARG1 ...").
-inline bool ReadingFrom(int pid, int fd) {
+// The system call a sleeping process is in (/proc/PID/syscall: "NUMBER
+// ARG1 ..."), -1 when it is not asleep in one; its first argument.
+inline long SleepsIn(int pid, unsigned long long* arg1 = nullptr) {
+  if (StateOf(pid) != 'S') return -1;
   const std::string call = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
   char* end = nullptr;
   const long number = std::strtol(call.c_str(), &end, 10);
-  if (end == call.c_str() || number != SYS_read) return false;
-  return std::strtoull(end, nullptr, 16) == static_cast<unsigned long long>(fd) && StateOf(pid) == 'S';
+  if (end == call.c_str()) return -1;
+  if (arg1 != nullptr) *arg1 = std::strtoull(end, nullptr, 16);
+  return number;
+}
+
+// Whether a process sleeps in a read of descriptor `fd`.
+inline bool ReadingFrom(int pid, int fd) {
+  unsigned long long arg = 0;
+  return SleepsIn(pid, &arg) == SYS_read && arg == static_cast<unsigned long long>(fd);
 }
 
 // Whether a process sleeps waiting for input: in a read, or in a wait for
 // descriptors to become readable (poll, select, epoll).
 inline bool WaitsForInput(int pid) {
-  const std::string call = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
-  char* end = nullptr;
-  const long number = std::strtol(call.c_str(), &end, 10);
-  if (end == call.c_str() || StateOf(pid) != 'S') return false;
+  const long number = SleepsIn(pid);
   for (long waits : {static_cast<long>(SYS_read), static_cast<long>(SYS_ppoll), static_cast<long>(SYS_pselect6),
                      static_cast<long>(SYS_epoll_pwait)
 #ifdef SYS_poll
@@ -103,6 +108,13 @@ inline bool WaitsForInput(int pid) {
        })
     if (number == waits) return true;
   return false;
+}
+
+// Whether a process sleeps until one of its children ends (a shell that
+// runs the program).
+inline bool WaitsForChild(int pid) {
+  const long number = SleepsIn(pid);
+  return number == SYS_wait4 || number == SYS_waitid;
 }
 
 // Every live process.
@@ -143,15 +155,6 @@ inline std::vector<ProcessInfo> ProcessesWorkingIn(const std::string& folder) {
   for (ProcessInfo& p : AllProcesses())
     if (p.cwd == folder) found.push_back(p);
   return found;
-}
-
-// Whether a process sleeps until one of its children ends (a shell that
-// runs the program).
-inline bool WaitsForChild(int pid) {
-  const std::string call = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
-  char* end = nullptr;
-  const long number = std::strtol(call.c_str(), &end, 10);
-  return end != call.c_str() && StateOf(pid) == 'S' && (number == SYS_wait4 || number == SYS_waitid);
 }
 
 // Whether the program in the foreground of a terminal (its device, the

@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace qk::test {
 
@@ -15,12 +14,6 @@ inline bool ToolsRequired() {
   const char* v = std::getenv("QK_REQUIRE_TOOLS");
   return v != nullptr && std::strcmp(v, "1") == 0;
 }
-
-// A program found on PATH.
-inline bool OnPath(const std::string& program) {
-  return std::system(("command -v '" + program + "' >/dev/null 2>&1").c_str()) == 0;
-}
-
 }  // namespace qk::test
 
 // Ends the test (or its SetUp) when `have` is false: a failure under
