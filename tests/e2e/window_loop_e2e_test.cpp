@@ -256,8 +256,9 @@ TEST_F(WindowLoop, VimOpensAndQuitsInTheWindow) {
   x_->Xdo("key Escape");
   ASSERT_TRUE(Shows("two"));
   // On the first line's first character, which x then deletes.
+  // The click and the keys reach the editor in the order they were made:
+  // the window's events are taken in order, the terminal keeps it.
   x_->Xdo("mousemove " + std::to_string(kWinX + 4) + " " + std::to_string(kWinY + 8) + " click 1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   x_->Xdo("type x:wq");
   x_->Xdo("key Return");
   EXPECT_TRUE(Until([&] { return ReadFile(dir_ + "/NOTE.TXT") == "ne\ntwo\n"; })) << ReadFile(dir_ + "/NOTE.TXT");
