@@ -19,7 +19,8 @@ while getopts n:j:c:b:h opt; do
     j) par=$OPTARG ;;
     c) hogs=$OPTARG ;;
     b) build=$OPTARG ;;
-    *) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    h) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "usage: tools/stress.sh [-n RUNS] [-j PARALLEL] [-c HOGS] [-b BUILD] FILTER" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
