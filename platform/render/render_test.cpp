@@ -19,8 +19,8 @@
 
 #include "platform/machine.h"
 #include "platform/sjis.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/require.h"
+#include "tests/support/temp_dir.h"
 
 namespace qk {
 namespace {

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/sandbox.h"
 #include "tests/support/require.h"
+#include "tests/support/sandbox.h"
 
 namespace qk::test {
 namespace {

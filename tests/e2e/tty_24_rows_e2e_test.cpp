@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/require.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux.h"
-#include "tests/support/require.h"
 
 namespace qk::test {
 namespace {

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/require.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/require.h"
 
 namespace {
 

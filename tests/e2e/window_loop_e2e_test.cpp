@@ -22,11 +22,11 @@
 #include "platform/render/render.h"
 #include "platform/text_plane.h"
 #include "tests/support/processes.h"
+#include "tests/support/require.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shell.h"
 #include "tests/support/xvfb.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/require.h"
 
 namespace qk::test {
 namespace {

@@ -21,9 +21,9 @@
 #include "batch/batch.h"
 #include "platform/render/render.h"
 #include "tests/support/files.h"
+#include "tests/support/require.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/require.h"
 #include "tests/support/xvfb.h"
 
 namespace {

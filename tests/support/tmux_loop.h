@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "tests/support/processes.h"
+#include "tests/support/require.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/require.h"
 
 namespace qk::test {
 
