@@ -14,6 +14,7 @@
 #include <string>
 
 #include "batch/batch.h"
+#include "batch/tools.h"
 #include "platform/sjis.h"
 
 namespace qk {
@@ -62,9 +63,7 @@ void Line(std::string& s, const char* text) {
 void Line(std::string& s, const char8_t* text) { Line(s, reinterpret_cast<const char*>(text)); }
 
 std::string StarterText() {
-  std::string s;
-  Line(s, "0101014000C8");
-  s += kSettingLines;
+  std::string s = NewLibraryHead();
   Line(s, "*SETUP");
   Line(s, "*TOOLS");
   int label = 1;
@@ -133,6 +132,8 @@ bool WriteNew(const char* path, const uint8_t* data, size_t n) {
 }
 
 }  // namespace
+
+std::string NewLibraryHead() { return std::string("0101014000C8\n") + kSettingLines; }
 
 size_t StarterLibrary(uint8_t* out, size_t cap) {
   std::string text = StarterText();

@@ -11,8 +11,11 @@
 #include <cstring>
 
 #include "batch/tools.h"
-#include "library/check.h"
+#include "core/program.h"
+#include "library/loader.h"
+#include "library/rewrite.h"
 #include "library/selection_env.h"
+#include "platform/machine.h"
 #include "platform/sjis.h"
 
 namespace qk {
@@ -66,12 +69,14 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>& out) {
 
 bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
   std::string dos;
+  const char* host = nullptr;  // a host path, wherever it was named
   if (!arg || !*arg) {
     const char* v = getenv("QKLIB");
     if (!v || !*v) {
       BatchMessage("no library named and QKLIB is not set");
       return false;
     }
+    if (IsHostPathValue(v)) host = v;
     dos = ToSjis(v);
   } else if (arg[1] == 0 && static_cast<uint8_t>(arg[0]) > 0x20 && arg[0] != '=') {
     char name[8] = "QK_";
@@ -82,16 +87,22 @@ bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
       BatchMessage("is not set", name);
       return false;
     }
+    if (IsHostPathValue(v)) host = v;
     dos = ToSjis(v);
   } else if (IsDos(arg)) {
     dos = ToSjis(arg);
   } else {
+    host = arg;
+  }
+  if (host) {
     // A host path: its folder reached through a drive, as the loop does.
     char dosPath[kHostPath];
-    if (HostLibraryArgument(st, arg, dosPath, sizeof dosPath) != 0) return false;
+    if (HostLibraryArgument(st, host, dosPath, sizeof dosPath) != 0) return false;
+    char file[kHostPath];
+    HomePath(host, file, sizeof file);
     out.dos = Upper(ToSjis(dosPath));
-    out.host = arg;
-    out.display = arg;
+    out.host = file;
+    out.display = host;
     return true;
   }
   // A DOS name: the library the program would open.
@@ -100,23 +111,97 @@ bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
     BatchMessage("is not a DOS path (such as A:\\MENU.LB)", dos.c_str());
     return false;
   }
-  char host[kHostPath];
-  if (!HostPathOfDos(st, out.dos.c_str(), host, sizeof host)) {
+  char file[kHostPath];
+  if (!HostPathOfDos(st, out.dos.c_str(), file, sizeof file)) {
     BatchMessage("Invalid drive specification", dos.c_str());
     return false;
   }
-  out.host = host;
-  out.display = host;
+  out.host = file;
+  out.display = file;
   return true;
 }
 
-size_t PrintCheck(const BatchState& st, const ToolLibrary& lib, const std::vector<unsigned char>& bytes,
-                  bool pageFile, FILE* out) {
+bool ResolveNewToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
+  // A host path is found through its file: one that is not there yet is
+  // made empty for the moment it takes to map its folder.
+  bool made = false;
+  if (arg && IsHostPathArgument(arg) && access(arg, F_OK) != 0) {
+    int fd = open(arg, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    made = fd >= 0;
+    if (fd >= 0) close(fd);
+  }
+  const bool ok = ResolveToolLibrary(st, arg, out);
+  if (made) unlink(arg);
+  return ok;
+}
+
+bool RewriteToolLibrary(const BatchState& st, const ToolLibrary& lib, const std::vector<unsigned char>& bytes,
+                        const char* tool) {
+  auto m = std::make_unique<Machine>();
+  for (int d = 0; d < 26; ++d) DosSetDriveRoot(m->dos, d, DosDriveRoot(st.drives, d));
+  Message failed{};
+  if (RewriteFile(*m, lib.dos.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()), &failed)) return true;
+  char text[256];
+  size_t n = SjisToUtf8(failed.text, static_cast<size_t>(failed.len), text, sizeof text - 1);
+  text[n] = 0;
+  fprintf(stderr, "qk %s: %s: %s: nothing written\n", tool, lib.display.c_str(), text);
+  return false;
+}
+
+bool OpenToolLibrary(BatchState& st, const char* arg, ToolLibrary& lib, std::vector<unsigned char>& bytes) {
+  if (!ResolveToolLibrary(st, arg, lib)) return false;
+  if (!ReadWholeFile(lib.host.c_str(), bytes)) {
+    BatchMessage(strerror(errno), lib.display.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool NamesLibrary(const char* w, bool more) {
+  if (!w || !*w) return false;
+  if (IsDos(w) || strchr(w, '/')) return true;
+  const size_t n = strlen(w);
+  if (n > 3 && strcasecmp(w + n - 3, ".LB") == 0) return true;
+  if (n == 1 && more) {
+    char name[] = "QK_?";
+    name[3] = static_cast<char>(w[0] >= 'a' && w[0] <= 'z' ? w[0] - 32 : w[0]);
+    const char* v = getenv(name);
+    return v && *v;
+  }
+  return false;
+}
+
+namespace {
+
+// The drives and the batch directory as a start of the menu takes them.
+struct StartEnv {
   const char* drives[26];
-  for (int d = 0; d < 26; ++d) drives[d] = DosDriveRoot(st.drives, d);
-  const char* tmp = getenv("QKTMP");
-  const std::string batchDir = tmp ? ToSjis(tmp) : std::string();
-  CheckInput in{bytes.data(), bytes.size(), lib.dos.c_str(), batchDir.c_str(), drives, lib.display.c_str(),
+  std::string batchDir;
+  StartEnv(const BatchState& st, const char* dir) {
+    for (int d = 0; d < 26; ++d) drives[d] = DosDriveRoot(st.drives, d);
+    const char* tmp = getenv("QKTMP");
+    batchDir = dir ? std::string(dir) : tmp ? ToSjis(tmp) : std::string();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Program> LoadToolProgram(const BatchState& st, const ToolLibrary& lib,
+                                         const std::vector<unsigned char>& bytes, const char* batchDir) {
+  StartEnv env(st, batchDir);
+  CheckInput in{bytes.data(), bytes.size(), lib.dos.c_str(), env.batchDir.c_str(), env.drives, lib.display.c_str(),
+                false};
+  auto p = std::make_unique<Program>();
+  SetStartPaths(*p, in);
+  LoadLibraryBytes(*p, bytes.data(), bytes.size());
+  IndexLibrary(*p);
+  return p;
+}
+
+std::vector<CheckFinding> ToolFindings(const BatchState& st, const ToolLibrary& lib,
+                                       const std::vector<unsigned char>& bytes, bool pageFile) {
+  StartEnv env(st, nullptr);
+  CheckInput in{bytes.data(), bytes.size(), lib.dos.c_str(), env.batchDir.c_str(), env.drives, lib.display.c_str(),
                 pageFile};
   std::vector<CheckFinding> found = CheckLibrary(in);
   // The menu holds 39 characters of the library's path and refuses a longer one.
@@ -126,6 +211,12 @@ size_t PrintCheck(const BatchState& st, const ToolLibrary& lib, const std::vecto
              "\"ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません\"", lib.dos.size());
     found.insert(found.begin(), CheckFinding{1, text});
   }
+  return found;
+}
+
+size_t PrintCheck(const BatchState& st, const ToolLibrary& lib, const std::vector<unsigned char>& bytes,
+                  bool pageFile, FILE* out) {
+  const std::vector<CheckFinding> found = ToolFindings(st, lib, bytes, pageFile);
   for (const CheckFinding& f : found) fprintf(out, "%s:%u: %s\n", lib.display.c_str(), f.line, f.text.c_str());
   return found.size();
 }

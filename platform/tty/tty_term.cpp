@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "core/ends.h"
 
 namespace qk {
 
@@ -226,6 +229,15 @@ bool TtyTermTakeResume(TtyTerm&) {
   if (!g.resumed) return false;
   g.resumed = 0;
   return true;
+}
+
+bool TtyLoopHoldsScreen(int fd) {
+  const char* held = std::getenv(kLoopScreenVariable);
+  struct stat sb;
+  if (held == nullptr || *held == 0 || fstat(fd, &sb) != 0 || !S_ISCHR(sb.st_mode)) return false;
+  char* end = nullptr;
+  unsigned long id = std::strtoul(held, &end, 16);
+  return *end == 0 && id == static_cast<unsigned long>(sb.st_rdev);
 }
 
 int64_t TtyNowMs() {

@@ -39,4 +39,9 @@ bool TtyTermTakeResume(TtyTerm& t);
 
 int64_t TtyNowMs();
 
+// Whether the batch processor's loop holds the alternate screen of the
+// terminal `fd` is (its whole session runs there): the menu then neither
+// enters nor leaves it.
+bool TtyLoopHoldsScreen(int fd);
+
 }  // namespace qk

@@ -43,6 +43,14 @@ TEST_F(Tools, CheckExitsWithWhatItFound) {
   EXPECT_EQ(r.out.substr(0, 9), "UTF.LB:4:") << r.out;
   env["QK_U"] = "A:\\UTF.LB";
   EXPECT_EQ(Qk({"check", "u"}).status, 1);
+  // ... and a host path in QK_x or QKLIB as in the argument.
+  env["QK_U"] = "./UTF.LB";
+  r = Qk({"check", "u"});
+  EXPECT_EQ(r.out.substr(0, 11), "./UTF.LB:4:") << r.out << r.err;
+  env["QKLIB"] = drive + "/UTF.LB";
+  r = Qk({"check"});
+  EXPECT_EQ(r.out.substr(0, drive.size() + 10), drive + "/UTF.LB:4:") << r.out << r.err;
+  env["QKLIB"] = "A:\\MENU.LB";
 
   // A path longer than the menu's 39 characters.
   mkdir((drive + "/ABCDEFGHIJ").c_str(), 0755);
@@ -88,6 +96,25 @@ TEST_F(Tools, EditWritesTheLibraryBackByteForByteWithItsBackup) {
   r = Qk({"edit"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Lib(), want);
+  EXPECT_EQ(ReadAll(drive + "/MENU.BAK"), kLibrary);
+}
+
+// A read-only library, which the menu does not open, is not edited either
+// unless --force asks for it.
+TEST_F(Tools, EditRefusesAReadOnlyLibraryUnlessForced) {
+  WriteAll(drive + "/MENU.LB", kLibrary);
+  chmod((drive + "/MENU.LB").c_str(), 0444);
+  Editor("echo ran > \"$QKDRIVE_A/../editor.log\"; sed -i '8s/old/new/' \"$copy\"\n");
+  QkRun r = Qk({"edit"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "qk edit: " + drive + "/MENU.LB is read-only: not opened (qk edit --force edits it all the same)\n");
+  EXPECT_FALSE(Exists(root + "/editor.log"));
+  EXPECT_EQ(Lib(), kLibrary);
+
+  r = Qk({"edit", "--force"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadAll(root + "/editor.log"), "ran\n");
+  EXPECT_NE(Lib().find("echo new"), std::string::npos);
   EXPECT_EQ(ReadAll(drive + "/MENU.BAK"), kLibrary);
 }
 
