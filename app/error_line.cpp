@@ -132,6 +132,9 @@ void ReportErrorEnd(const Program& p) {
   // says where, and how to put it back.
   char hint[3 * kHostPath] = "";
   if (Is(msg, kMsgNoLibrary)) LibraryBackupHint(p, hint, sizeof hint);
+  // A rewrite that stopped rather than give the new file less than the
+  // old one had says what it could not keep.
+  if (p.m.dos.notKept && hint[0] == 0) Copy(hint, sizeof hint, p.m.dos.notKept);
   int endFd = -1;
   const char* fd = std::getenv(kEndFdVariable);
   if (fd && *fd) {

@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "batch/batch.h"
 #include "core/ends.h"
+#include "platform/window/window_wire.h"
 
 namespace qk {
 namespace {
@@ -38,6 +40,23 @@ sigset_t EndSignalSet() {
   return s;
 }
 
+// Inside the loop's window only a pass gets the window's socket (kept
+// close-on-exec for everything else). A command sees a terminal, the
+// window's: a menu it starts draws there as in any terminal.
+void HandWindowOn(bool menu) {
+  const char* v = getenv(kWindowFdVar);
+  if (v == nullptr) return;
+  char* end = nullptr;
+  const long fd = strtol(v, &end, 10);
+  if (menu) {
+    if (*end == '\0' && fd > 2 && fd < (1L << 20)) fcntl(static_cast<int>(fd), F_SETFD, 0);
+    return;
+  }
+  unsetenv(kWindowFdVar);
+  const char* display = getenv("QKDISPLAY");
+  if (display != nullptr && strcmp(display, "window") == 0) setenv("QKDISPLAY", "tty", 1);
+}
+
 [[noreturn]] void ExecChild(const char* path, char* const argv[], int jobTty, int endFd, int errFd,
                             const BatchState* env, bool menu, pid_t loop, const char* const* extra) {
   setpgid(0, 0);
@@ -48,6 +67,7 @@ sigset_t EndSignalSet() {
   if (menu && (prctl(PR_SET_PDEATHSIG, SIGHUP) != 0 || getppid() != loop)) _exit(129);
   if (jobTty >= 0) tcsetpgrp(jobTty, getpid());  // SIGTTOU is still blocked here
   for (int sig : kChildDefaults) signal(sig, SIG_DFL);
+  HandWindowOn(menu);
   if (endFd >= 0) {
     fcntl(endFd, F_SETFD, 0);
     char num[16];

@@ -66,9 +66,11 @@ bool WriteFile(const std::string& path, const std::string& text) {
   return fclose(f) == 0 && ok;
 }
 
+// The copy in UTF-8 takes up to four bytes for one of the file (a byte
+// without a character becomes a private-use character).
 std::string ReadText(const std::string& path, bool* ok) {
   std::vector<unsigned char> b;
-  *ok = ReadWholeFile(path.c_str(), b);
+  *ok = ReadWholeFile(path.c_str(), b, nullptr, 4 * kToolReadCap);
   return std::string(b.begin(), b.end());
 }
 
@@ -147,9 +149,10 @@ int EditCommand(BatchState& st, int argc, const char* const* argv) {
     args.line = 0;
   }
   std::vector<unsigned char> original;
-  bool existed = ReadWholeFile(target.host.c_str(), original);
+  uint64_t size = 0;
+  bool existed = ReadWholeFile(target.host.c_str(), original, &size);
   if (!existed && !(pageFile && errno == ENOENT)) {
-    BatchMessage(strerror(errno), target.display.c_str());
+    SayUnreadable(target.display.c_str(), errno, size);
     return 2;
   }
   if (existed && !args.force && ReadOnlyFile(target.host.c_str())) {
@@ -182,6 +185,15 @@ int EditCommand(BatchState& st, int argc, const char* const* argv) {
     const int status = RunEditor(copyPath, line);
     bool ok = false;
     const std::string edited = ReadText(copyPath, &ok);
+    struct stat sb;
+    if (!ok && lstat(copyPath.c_str(), &sb) != 0 && errno == ENOENT) {
+      // The editor (or the user in it) removed the copy: nothing to keep.
+      char code[16];
+      snprintf(code, sizeof code, "%d", status);
+      Say("the editor ended with status %s and the copy is gone: nothing written", code);
+      rmdir(dir.c_str());
+      return 1;
+    }
     if (status != 0 || !ok) {
       char code[16];
       snprintf(code, sizeof code, "%d", status);
@@ -224,6 +236,7 @@ int EditCommand(BatchState& st, int argc, const char* const* argv) {
     char text[256];
     size_t n = SjisToUtf8(failed.text, static_cast<size_t>(failed.len), text, sizeof text - 1);
     text[n] = 0;
+    if (m->dos.notKept) snprintf(text + n, sizeof text - n, " (%s)", m->dos.notKept);
     Say("%s: %s: nothing written; the edited copy is kept: ", target.display.c_str(), text);
     fprintf(stderr, "  %s\n", copyPath.c_str());
     return 1;

@@ -40,16 +40,27 @@ bool IsDos(const char* s) {
 
 }  // namespace
 
-bool ReadWholeFile(const char* path, std::vector<unsigned char>& out) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+bool ReadWholeFile(const char* path, std::vector<unsigned char>& out, uint64_t* size, size_t cap) {
+  // Without waiting: a FIFO or a device opens at once and is refused by
+  // its type, as the menu refuses it.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat sb;
-  if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+  const bool statted = fstat(fd, &sb) == 0;
+  if (!statted || !S_ISREG(sb.st_mode)) {
+    const int e = !statted ? errno : S_ISDIR(sb.st_mode) ? EISDIR : EINVAL;
     close(fd);
-    errno = S_ISDIR(sb.st_mode) ? EISDIR : EINVAL;
+    errno = e;
+    return false;
+  }
+  if (size) *size = static_cast<uint64_t>(sb.st_size);
+  if (static_cast<uint64_t>(sb.st_size) > cap) {
+    close(fd);
+    errno = EFBIG;
     return false;
   }
   out.clear();
+  out.reserve(static_cast<size_t>(sb.st_size));
   unsigned char buf[65536];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
@@ -61,10 +72,29 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>& out) {
       return false;
     }
     if (n == 0) break;
+    // A file that grows while it is read is judged by what it became.
+    if (out.size() + static_cast<size_t>(n) > cap) {
+      if (size) *size = out.size() + static_cast<size_t>(n);
+      close(fd);
+      out.clear();
+      errno = EFBIG;
+      return false;
+    }
     out.insert(out.end(), buf, buf + n);
   }
   close(fd);
   return true;
+}
+
+void SayUnreadable(const char* name, int err, uint64_t size) {
+  if (err != EFBIG) {
+    BatchMessage(strerror(err), name);
+    return;
+  }
+  char text[160];
+  snprintf(text, sizeof text, "%llu bytes: too large for a library (the tools read at most %zu)",
+           static_cast<unsigned long long>(size), kToolReadCap);
+  BatchMessage(text, name);
 }
 
 bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
@@ -144,14 +174,16 @@ bool RewriteToolLibrary(const BatchState& st, const ToolLibrary& lib, const std:
   char text[256];
   size_t n = SjisToUtf8(failed.text, static_cast<size_t>(failed.len), text, sizeof text - 1);
   text[n] = 0;
+  if (m->dos.notKept) snprintf(text + n, sizeof text - n, " (%s)", m->dos.notKept);
   fprintf(stderr, "qk %s: %s: %s: nothing written\n", tool, lib.display.c_str(), text);
   return false;
 }
 
 bool OpenToolLibrary(BatchState& st, const char* arg, ToolLibrary& lib, std::vector<unsigned char>& bytes) {
   if (!ResolveToolLibrary(st, arg, lib)) return false;
-  if (!ReadWholeFile(lib.host.c_str(), bytes)) {
-    BatchMessage(strerror(errno), lib.display.c_str());
+  uint64_t size = 0;
+  if (!ReadWholeFile(lib.host.c_str(), bytes, &size)) {
+    SayUnreadable(lib.display.c_str(), errno, size);
     return false;
   }
   return true;

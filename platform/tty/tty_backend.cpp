@@ -399,6 +399,7 @@ int TtyBackendOpen(Machine& m) {
   b->rows = 25;
   b->folded = -1;
   b->loopScreen = TtyLoopHoldsScreen(b->term.out);
+  TtyTermSetLoopScreen(b->loopScreen);
   BuildLeave(*b);
   UpdateSize(*b);
   if (!b->loopScreen) Send(*b, kAltScreenOn);

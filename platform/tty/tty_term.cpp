@@ -30,9 +30,11 @@ struct Restore {
   int wakeWrite;
   volatile sig_atomic_t resized, resumed;
   bool atexitDone;
+  volatile pid_t loopPid;  // the parent loop that holds the screen, or 0
 };
 Restore g{};
 
+constexpr char kOrphanScreenOff[] = "\x1b[?1049l";
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void WriteAll(int fd, const char* p, size_t n) {
@@ -57,6 +59,7 @@ void RestoreNow() {
   if (!g.active) return;
   g.active = 0;
   if (g.leave) WriteAll(g.outFd, g.leave, g.leaveLen);
+  if (g.loopPid != 0 && getppid() != g.loopPid) WriteAll(g.outFd, kOrphanScreenOff, sizeof kOrphanScreenOff - 1);
   tcsetattr(g.inFd, TCSANOW, &g.saved);
 }
 
@@ -168,6 +171,8 @@ bool TtyTermOpen(TtyTerm& t, const char* leave, size_t leaveLen, char* err, size
   t.raw = true;
   return true;
 }
+
+void TtyTermSetLoopScreen(bool held) { g.loopPid = held ? getppid() : 0; }
 
 void TtyTermSetLeave(const char* leave, size_t leaveLen) {
   g.leave = nullptr;  // never a half-updated pair for a handler

@@ -43,5 +43,9 @@ int64_t TtyNowMs();
 // terminal `fd` is (its whole session runs there): the menu then neither
 // enters nor leaves it.
 bool TtyLoopHoldsScreen(int fd);
+// The loop that holds the screen is this process's parent. Should it die
+// (the menu then ends by a signal), the menu leaves the alternate screen
+// itself: nobody else is left to give the user's screen back.
+void TtyTermSetLoopScreen(bool held);
 
 }  // namespace qk
