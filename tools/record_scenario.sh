@@ -21,7 +21,7 @@ if [ -f "$dir/args" ]; then
   while IFS= read -r a; do set -- "$@" "$a"; done < "$dir/args"
 fi
 code=0
-(cd "$tmp/a" && env -i PATH=/usr/bin:/bin QKDISPLAY=headless QKDRIVE_A="$tmp/a" 'QKLIB=A:\MENU.LB' 'QKTMP=A:\' \
+(cd "$tmp/a" && env -i PATH=/usr/bin:/bin LANGUAGE=ja QKDISPLAY=headless QKDRIVE_A="$tmp/a" 'QKLIB=A:\MENU.LB' 'QKTMP=A:\' \
   QKCLOCK=2026-12-20T10:00:00 QKSNAP="$tmp/snap" QKINPUT="$dir/script" "$exe" "$@" </dev/null >/dev/null) || code=$?
 rm -rf "$dir/expect"
 mkdir -p "$dir/expect/snap" "$dir/expect/a"

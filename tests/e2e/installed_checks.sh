@@ -31,7 +31,7 @@ run_qk() { # NAME [VAR=VALUE...]
   shift
   mkdir -p "$snap" "$home"
   env -i HOME="$home" PATH=/usr/bin:/bin ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} \
-    QKDISPLAY=headless QKINPUT="$tmp/script" QKSNAP="$snap" QKCLOCK=2026-01-02T03:04:05 "$@" \
+    QKDISPLAY=headless QKINPUT="$tmp/script" QKSNAP="$snap" QKCLOCK=2026-01-02T03:04:05 LANGUAGE=ja "$@" \
     "$usr/bin/qk" >"$tmp/out" 2>"$tmp/err"
 }
 printf 'snap first\nkey ESC\n' >"$tmp/script"
