@@ -33,7 +33,7 @@ void LeaveForConsole(Program& p) {
 }
 
 void WriteRunBatchOrExit(Program& p) {
-  if (!WriteRunBatch(p, PointerForRecord(p))) ErrorExit(p, Msg(kMsgBatchNotWritten));
+  if (!WriteRunBatch(p, PointerForRecord(p))) ErrorExit(p, Msg(Txt(p).batchNotWritten));
 }
 
 int CurrentSection(const Program& p) { return SectionOfPage(p.sel.currentPage); }
@@ -248,7 +248,7 @@ void Renumber(Program& p) {
 
 
 void EditPage(Program& p, int section) {
-  if (!PageFileName(p, section)) ErrorExit(p, Msg(kMsgNoPageFile));
+  if (!PageFileName(p, section)) ErrorExit(p, Msg(Txt(p).noPageFile));
   p.pages.pageEdit = true;
   p.disp.editorMode = true;
   p.disp.pageFileMode = true;
