@@ -13,6 +13,7 @@ namespace qk {
 
 inline constexpr size_t kTextCap = 96;
 using Text = SjisText<kTextCap>;
+inline constexpr size_t kStarterItems = 17;
 
 // A catalogue text: the UTF-8 source in Shift-JIS, at most kTextCap bytes.
 template <size_t N>
@@ -44,6 +45,11 @@ struct Catalogue {
   Text converting;  // while the library is written anew
   // The customisation screen: headings of 8, 4 and 7 cells, title, help rows.
   Text customAttr, customFill, customFrame, customTitle, customHelp3, customHelp4, customHelp5, customHelp6;
+  // The starter library qk writes for an account with nothing configured:
+  // the titles of page 1 (in the order of its commands), of an empty slot
+  // and of the editor item.
+  Text starter[kStarterItems];
+  Text starterEmpty, starterEditor;
 };
 
 // The widths the screens give the fixed texts, in bytes (one cell each).

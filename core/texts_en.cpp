@@ -44,6 +44,13 @@ constexpr Catalogue kEnglishTexts = {
     .customHelp4 = T(u8" ESC  back                   G  R  B    (fill/highlight frame)"),
     .customHelp5 = T(u8" Ret  save & back         +1 1  2  3  = "),
     .customHelp6 = T(u8" ←↑↓→ move            -1 0  ,  . "),
+    .starter = {T(u8"Shell (exit returns)"), T(u8"Files"), T(u8"Free disk space"), T(u8"Space used per folder"),
+                T(u8"Edit a file (%1=file)"), T(u8"View a file (%1=file)"), T(u8"Find files (%1=part of the name)"),
+                T(u8"Search for text (%1=text)"), T(u8"Change folder (%1=folder)"), T(u8"Processes (q quits)"),
+                T(u8"Memory"), T(u8"Uptime and load"), T(u8"Calendar"), T(u8"Date and time"), T(u8"Network"),
+                T(u8"Manual page (%1=command)"), T(u8"Where the library is")},
+    .starterEmpty = T(u8"(empty)"),
+    .starterEditor = T(u8"Edit the library (Ins)"),
 };
 static_assert(FitsLayout(kEnglishTexts));
 

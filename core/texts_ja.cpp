@@ -40,6 +40,14 @@ constexpr Catalogue kJapaneseTexts = {
     .customHelp4 = T(u8" ESC  復帰                   G  R  B    (中塗／ﾊｲﾗｲﾄ枠)"),
     .customHelp5 = T(u8" ﾘﾀｰﾝ 保存復帰            +1 1  2  3  = "),
     .customHelp6 = T(u8" ←↑↓→ 移動            -1 0  ,  . "),
+    .starter = {T(u8"シェル (exit で戻る)"), T(u8"ファイル一覧"), T(u8"ディスクの空き"), T(u8"フォルダの使用量"),
+                T(u8"ファイルを編集 (%1=ファイル)"), T(u8"ファイルを見る (%1=ファイル)"),
+                T(u8"ファイルを探す (%1=名前の一部)"), T(u8"文字列を探す (%1=文字列)"),
+                T(u8"フォルダを移動 (%1=フォルダ)"), T(u8"プロセス (q で終了)"), T(u8"メモリ"), T(u8"稼働時間と負荷"),
+                T(u8"カレンダー"), T(u8"日付と時刻"), T(u8"ネットワーク"), T(u8"マニュアル (%1=コマンド)"),
+                T(u8"ライブラリの場所")},
+    .starterEmpty = T(u8"(空き)"),
+    .starterEditor = T(u8"ライブラリを編集 (XFER)"),
 };
 static_assert(FitsLayout(kJapaneseTexts));
 
