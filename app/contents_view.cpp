@@ -71,6 +71,9 @@ void ContentsView(Program& p) {
     if (!ExportItem(p, p.sel.selectedIndex)) ErrorExit(p, Msg(Txt(p).batchNotWritten));
     ConsoleText(p, "\r\n\n");
     ConsoleText(p, Txt(p).exportDone);
+    // A click on the prompt's B area chose the export: its press must not
+    // also answer the message.
+    if (p.ptr.mouseInUse) WaitRelease(p);
     WaitKeyOrButton(p);
   }
 }

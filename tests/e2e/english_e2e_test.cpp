@@ -1,0 +1,70 @@
+// The English screens end to end: every button of the bottom bar and every
+// area of the contents view's prompt, clicked on its English key name or
+// action word, does what its key does.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/files.h"
+#include "tests/support/sandbox.h"
+
+namespace qk::test {
+namespace {
+
+const std::string kExamples = std::string(QK_SOURCE_DIR) + "/examples/en/";
+
+struct End {
+  int code;
+  std::string runBatch, library, after;
+  bool operator==(const End&) const = default;
+};
+
+// One pass on a fresh copy of the English example library.
+End Pass(const std::string& script) {
+  Sandbox box;
+  box.env = {"LANGUAGE=", "LANG=C.UTF-8"};
+  box.Write(box.OnA("MENU.LB"), ReadFile(kExamples + "MENU.LB"));
+  for (const char* page : {"NET.LB", "MEMO.LB"}) box.Write(box.OnA(page), ReadFile(kExamples + "PAGES/" + page));
+  const PassResult r = box.Run(script + "snap after\nkey ESC\n");
+  // The library without its resume record, which holds the pointer as the
+  // last button press left it.
+  return {r.exitCode, box.Read(box.OnA("QK$.BAT")), box.Read(box.OnA("MENU.LB")).substr(12), box.Snap("after.txt")};
+}
+
+TEST(EnglishButtons, ClickActsAsTheKey) {
+  struct Case {
+    const char* label;  // what the click lands on
+    int x, y;
+    const char* key;
+    const char* before = "";
+  } cases[] = {
+      {"[ESC]", 24, 360, "ESC"},     {"Quit", 60, 360, "ESC"},      {"[Space]", 116, 360, "SPACE"},
+      {"View", 156, 360, "SPACE"},   {"[Ret]", 492, 360, "RETURN"}, {"Run", 532, 360, "RETURN"},
+      {"[Ins]", 580, 360, "XFER"},   {"Edit", 628, 360, "XFER"},    {"[;]", 84, 376, ";"},
+      {"[,]", 132, 376, ","},        {"[.]", 188, 376, "."},        {"[/]", 244, 376, "/"},
+      {"[BS]", 508, 376, "BS"},      {"Look", 540, 376, "BS"},      {"S-Hom", 588, 376, "CLR"},
+      {"Num", 628, 376, "CLR"},
+      // The contents view of the first item: its prompt on text row 5.
+      {"[Space]Back", 252, 88, "SPACE", "key SPACE\n"},
+      {"[Ins] Edit", 348, 88, "XFER", "key SPACE\n"},
+      {"[B]", 444, 88, "B", "key SPACE\n"},
+  };
+  // The pointer rests where the click lands in both runs: the resume record
+  // keeps its position.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
+    const std::string before = c.before, rest = "mouse " + at + " 0\n";
+    const End clicked = Pass(before + "mouse " + at + " 1\n" + rest);
+    const End keyed = Pass(before + rest + "key " + c.key + "\n");
+    // The key did something: the pass differs from one that only rests there.
+    EXPECT_FALSE(keyed == Pass(before + rest));
+    EXPECT_EQ(clicked.code, keyed.code);
+    EXPECT_EQ(clicked.runBatch, keyed.runBatch);
+    EXPECT_EQ(clicked.library, keyed.library);
+    EXPECT_EQ(clicked.after, keyed.after);
+  }
+}
+
+}  // namespace
+}  // namespace qk::test
