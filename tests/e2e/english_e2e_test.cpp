@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "batch/batch.h"
+#include "core/catalogue.h"
 #include "tests/support/files.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux.h"
 
 namespace qk::test {
 namespace {
@@ -64,6 +69,38 @@ TEST(EnglishButtons, ClickActsAsTheKey) {
     EXPECT_EQ(clicked.library, keyed.library);
     EXPECT_EQ(clicked.after, keyed.after);
   }
+}
+
+// A new account in a real terminal: qk writes the starter library in the
+// locale's language and shows the English screens; the same account with
+// LANGUAGE=ja shows the Japanese screens over the library it already has.
+TEST(EnglishTerminal, NewAccountStartsInItsLanguage) {
+  ASSERT_TRUE(Tmux::Available()) << "tmux is not installed";
+  const TempDir dir("qkenglish");
+  const std::string home = dir.path() + "/home", library = home + "/.local/share/qk/MENU.LB";
+  auto run = [&](const std::string& name, const std::string& language, const std::vector<std::string>& shows) {
+    SCOPED_TRACE(name);
+    Tmux t(dir.path(), name);
+    const std::string code = dir.path() + "/" + name + ".code";
+    ASSERT_TRUE(t.Start("env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=" + ShellQuote(home) +
+                            " TERM=xterm-256color QKDISPLAY=tty LANG=C.UTF-8 " + language + " " +
+                            ShellQuote(QK_BATCH_PATH) + "; echo $? > " + ShellQuote(code) + "; sleep 60",
+                        80, 25));
+    EXPECT_TRUE(Until([&] {
+      const std::string screen = t.Text();
+      for (const std::string& text : shows)
+        if (screen.find(text) == std::string::npos) return false;
+      return true;
+    })) << t.Text();
+    t.Keys("Escape");
+    EXPECT_TRUE(Until([&] { return ReadFile(code) == "0\n"; })) << t.Text();
+  };
+  run("english", "LANGUAGE=", {"[ESC]Quit [Space]View", "[BS]Look S-Hom Num", " 001       Shell (exit returns)"});
+  std::string starter(32768, '\0');
+  starter.resize(StarterLibrary(reinterpret_cast<uint8_t*>(starter.data()), starter.size(), kEnglishTexts));
+  EXPECT_EQ(ReadFile(library), starter);
+  run("japanese", "LANGUAGE=ja", {"[ESC]終了 [ｽﾍﾟｰｽ]内容", "[BS]画面 [CLR]番号", " 001       Shell (exit returns)"});
+  EXPECT_EQ(ReadFile(library), starter) << "an existing library is never rewritten for the language";
 }
 
 }  // namespace
