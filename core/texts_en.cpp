@@ -5,6 +5,9 @@
 // colour and the mouse ranges cover.
 #include "core/catalogue.h"
 
+// A text this catalogue leaves out stops the build.
+#pragma GCC diagnostic error "-Wmissing-field-initializers"
+
 namespace qk {
 
 constexpr Catalogue kEnglishTexts = {

@@ -1,6 +1,9 @@
 // The Japanese catalogue: the program's own texts as the PC-9801 showed them.
 #include "core/catalogue.h"
 
+// A text this catalogue leaves out stops the build.
+#pragma GCC diagnostic error "-Wmissing-field-initializers"
+
 namespace qk {
 
 constexpr Catalogue kJapaneseTexts = {
