@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "batch/tools.h"
+#include "core/language.h"
 #include "library/check.h"
 #include "library/selection_env.h"
 #include "platform/sjis.h"
@@ -116,14 +117,18 @@ size_t PrintCheck(const BatchState& st, const ToolLibrary& lib, const std::vecto
   for (int d = 0; d < 26; ++d) drives[d] = DosDriveRoot(st.drives, d);
   const char* tmp = getenv("QKTMP");
   const std::string batchDir = tmp ? ToSjis(tmp) : std::string();
+  // The findings quote the menu's messages as this account's menu shows them.
+  const Catalogue& texts = CatalogueFromEnvironment();
   CheckInput in{bytes.data(), bytes.size(), lib.dos.c_str(), batchDir.c_str(), drives, lib.display.c_str(),
-                pageFile};
+                pageFile, &texts};
   std::vector<CheckFinding> found = CheckLibrary(in);
   // The menu holds 39 characters of the library's path and refuses a longer one.
   if (!pageFile && lib.dos.size() > 39) {
     char text[256];
-    snprintf(text, sizeof text, "the path has %zu characters: the menu takes at most 39 and ends with "
-             "\"ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません\"", lib.dos.size());
+    char message[128];
+    message[SjisToUtf8(texts.noLibrary.bytes, texts.noLibrary.len, message, sizeof message - 1)] = 0;
+    snprintf(text, sizeof text, "the path has %zu characters: the menu takes at most 39 and ends with \"%s\"",
+             lib.dos.size(), message);
     found.insert(found.begin(), CheckFinding{1, text});
   }
   for (const CheckFinding& f : found) fprintf(out, "%s:%u: %s\n", lib.display.c_str(), f.line, f.text.c_str());

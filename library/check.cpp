@@ -123,6 +123,7 @@ uint32_t LineAt(const CheckRun& r, uint32_t pos) {
 
 std::vector<CheckFinding> CheckLibrary(const CheckInput& in) {
   auto p = std::make_unique<Program>();
+  p->texts = in.texts;
   SetPaths(*p, in);
   LoadLibraryBytes(*p, in.data, in.size);
   IndexLibrary(*p);

@@ -1,6 +1,7 @@
-// The English screens end to end: every button of the bottom bar and every
-// area of the contents view's prompt, clicked on its English key name or
-// action word, does what its key does.
+// The languages end to end: every button of the bottom bar and every area of
+// the contents view's prompt, clicked on its English key name or action
+// word, does what its key does; a new account starts in its language; qk
+// check quotes the menu in the locale's language.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "batch/batch.h"
 #include "core/catalogue.h"
+#include "tests/support/batch_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/temp_dir.h"
@@ -101,6 +103,30 @@ TEST(EnglishTerminal, NewAccountStartsInItsLanguage) {
   EXPECT_EQ(ReadFile(library), starter);
   run("japanese", "LANGUAGE=ja", {"[ESC]終了 [ｽﾍﾟｰｽ]内容", "[BS]画面 [CLR]番号", " 001       Shell (exit returns)"});
   EXPECT_EQ(ReadFile(library), starter) << "an existing library is never rewritten for the language";
+}
+
+// qk check quotes the menu's messages as the menu of that locale shows them.
+class LanguageOfCheck : public QkFixture {};
+
+TEST_F(LanguageOfCheck, FindingsQuoteTheMenuInItsLanguage) {
+  mkdir((drive + "/ABCDEFGHIJ").c_str(), 0755);
+  mkdir((drive + "/ABCDEFGHIJ/KLMNOPQRST").c_str(), 0755);
+  WriteAll(drive + "/ABCDEFGHIJ/KLMNOPQRST/LONGLIBRARYX.LB",
+           "010100000000\r\n*SETUP\r\n*TOOLS\r\n/001    copy\r\ncp %3 x\r\n\x1a");
+  struct Case {
+    const char* language;
+    std::string range, message;
+  } cases[] = {{"ja", "%1～%3", "\"ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません\""}, {"", "%1-%3", "\"No library file\""}};
+  env["LANG"] = "C.UTF-8";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    env["LANGUAGE"] = c.language;
+    const QkRun r = Qk({"check", "A:\\ABCDEFGHIJ\\KLMNOPQRST\\LONGLIBRARYX.LB"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("the menu takes at most 39 and ends with " + c.message), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the prompt asks for " + c.range + ", but the body never uses %1, %2"), std::string::npos)
+        << r.out;
+  }
 }
 
 }  // namespace
