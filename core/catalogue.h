@@ -17,14 +17,7 @@ inline constexpr size_t kStarterItems = 17;
 
 // A catalogue text: the UTF-8 source in Shift-JIS, at most kTextCap bytes.
 template <size_t N>
-consteval Text T(const char8_t (&s)[N]) {
-  const auto sj = Sjis(s);
-  if (sj.len > kTextCap) throw "catalogue text longer than kTextCap bytes";
-  Text out;
-  for (size_t i = 0; i < sj.len; ++i) out.bytes[i] = sj.bytes[i];
-  out.len = sj.len;
-  return out;
-}
+consteval Text T(const char8_t (&s)[N]) { return SjisInto<kTextCap>(s); }
 
 struct Catalogue {
   const char* code;  // the language's locale prefix ("ja", "en")
