@@ -65,8 +65,11 @@ void ContentsView(Program& p) {
         RedrawAfterContentsView(p);
         return;
       }
-      if (k == key::kXfer) EditFromView(p);
-      if (k == key::kB) break;
+      // XFER without an editor item and B on a row without an item have
+      // nothing to act on: the bell, and the view stays.
+      if (k == key::kXfer && ItemOrBell(p, kEditorItem)) EditFromView(p);
+      if (k == key::kB && ItemOrBell(p, p.sel.selectedIndex)) break;
+      if (p.ptr.mouseInUse) WaitRelease(p);
     }
     if (!ExportItem(p, p.sel.selectedIndex)) ErrorExit(p, Msg(Txt(p).batchNotWritten));
     ConsoleText(p, "\r\n\n");

@@ -23,6 +23,7 @@ namespace {
 constexpr int kSectionP0 = 0;
 constexpr int kSectionP11 = 11;
 constexpr int kSectionP12 = 12;
+constexpr uint8_t kBellChar = 0x07;
 
 // Leaving the menu for console text: cursor shown, tick stopped, screen
 // cleared.
@@ -52,10 +53,7 @@ bool DispatchNormal(Program& p, KeyCode k) {
       RunSelected(p);
       return true;
     case key::kSpace: ContentsView(p); return true;
-    case key::kXfer:
-      p.disp.editorMode = true;
-      RunDirect(p, kEditorItem);
-      return true;
+    case key::kXfer: RunEditor(p); return true;
     case key::kSemicolon: EditPage(p, kSectionP0); return true;
     case key::kComma: EditPage(p, kSectionP11); return true;
     case key::kPeriod: EditPage(p, kSectionP12); return true;
@@ -104,6 +102,17 @@ void DispatchShift(Program& p, KeyCode k) {
     case key::kComma: LoadSection(p, kSectionP11);
     case key::kPeriod: LoadSection(p, kSectionP12);
     case key::kSlash: LoadSection(p, CurrentSection(p));
+    // CLR comes as SHIFT+Home, so SHIFT is held when it arrives; ESC ends
+    // the menu whatever SHIFT says (a SHIFT whose release was lost, or
+    // latched, never holds it back).
+    case key::kClr:
+      p.sel.currentRow = p.disp.savedRow;
+      ComputeIndex(p);
+      Renumber(p);
+    case key::kEsc:
+      p.sel.currentRow = p.disp.savedRow;
+      ComputeIndex(p);
+      QuitMenu(p);
     default: break;
   }
 }
@@ -176,7 +185,12 @@ void MainLoop(Program& p) {
     }
     if (!KbKeyWaiting(p.m)) {
       p.disp.shiftOverlay = false;
-      if (p.clock.timeoutFlag) RunDirect(p, kTimeoutItem);
+      if (!p.clock.timeoutFlag) continue;
+      // Without a time-out item the time-out does nothing (and rings no
+      // bell: nobody pressed anything).
+      ItemName(p, kTimeoutItem);
+      if (p.exec.itemNameLen > 0) RunDirect(p, kTimeoutItem);
+      else ResetIdle(p);
       continue;
     }
     ResetIdle(p);
@@ -184,7 +198,21 @@ void MainLoop(Program& p) {
   }
 }
 
+bool ItemOrBell(Program& p, int index) {
+  ItemName(p, index);
+  if (p.exec.itemNameLen > 0) return true;
+  DosPutChar(p.m, kBellChar);
+  return false;
+}
+
+void RunEditor(Program& p) {
+  if (!ItemOrBell(p, kEditorItem)) return;
+  p.disp.editorMode = true;
+  RunDirect(p, kEditorItem);
+}
+
 void RunSelected(Program& p) {
+  if (!ItemOrBell(p, p.sel.selectedIndex)) return;
   LeaveForConsole(p);
   ItemName(p, p.sel.selectedIndex);
   FindItemLine(p, p.exec.itemName);
@@ -193,6 +221,7 @@ void RunSelected(Program& p) {
 }
 
 void RunDirect(Program& p, uint16_t code) {
+  if (!ItemOrBell(p, code)) return;
   p.disp.labelColumnRun = true;
   const Selection kept = p.sel;
   p.sel.selectedIndex = code;
@@ -207,6 +236,7 @@ void RunDirect(Program& p, uint16_t code) {
 }
 
 void RunInPage(Program& p, int row) {
+  if (!ItemOrBell(p, p.sel.currentPage * kRowsPerPage + row - kFirstItemRow)) return;
   p.disp.labelColumnRun = true;
   p.sel.currentRow = row;
   ComputeIndex(p);
@@ -248,6 +278,7 @@ void Renumber(Program& p) {
 
 
 void EditPage(Program& p, int section) {
+  if (!ItemOrBell(p, kEditorItem)) return;
   if (!PageFileName(p, section)) ErrorExit(p, Msg(Txt(p).noPageFile));
   p.pages.pageEdit = true;
   p.disp.editorMode = true;

@@ -7,6 +7,12 @@ namespace qk {
 struct Program;
 
 [[noreturn]] void MainLoop(Program& p);
+// Whether item `index` has a name to run it by; when it has none, the bell
+// rings and nothing else happens: a key for an item the library lacks is
+// harmless.
+bool ItemOrBell(Program& p, int index);
+// XFER: the editor item in editor form, when the library has one.
+void RunEditor(Program& p);
 void RunSelected(Program& p);
 void RunDirect(Program& p, uint16_t code);
 void RunInPage(Program& p, int row);

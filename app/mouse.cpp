@@ -41,6 +41,9 @@ void ShowTitlesOfCurrentPage(Program& p) {
 void ClickOnItemRow(Program& p, bool labelColumn) {
   const int b = p.ptr.pointerButtons;
   if (b & 2) {
+    // A click on a row without an item rings the bell and leaves the
+    // selection where it is.
+    if (!ItemOrBell(p, p.sel.currentPage * kRowsPerPage + p.ptr.pointerRow - kFirstItemRow)) return WaitRelease(p);
     EraseMark(p);
     p.sel.currentRow = p.ptr.pointerRow;
     ComputeIndex(p);
@@ -50,6 +53,7 @@ void ClickOnItemRow(Program& p, bool labelColumn) {
   }
   if (!(b & 1)) return;
   if (p.ptr.pointerRow == p.sel.currentRow) {
+    if (!ItemOrBell(p, p.sel.selectedIndex)) return WaitRelease(p);
     p.disp.labelColumnRun = !labelColumn;
     RunSelected(p);
     return;
@@ -78,11 +82,12 @@ void LowerButtonRow(Program& p) {
       ContentsView(p);
       acted = true;
     } else if (x >= 474 && x <= 550) {
-      RunSelected(p);
+      if (ItemOrBell(p, p.sel.selectedIndex)) RunSelected(p);
+      else WaitRelease(p);
       acted = true;
     } else if (x >= 562 && x <= 638) {
-      p.disp.editorMode = true;
-      RunDirect(p, kEditorItem);
+      if (ItemOrBell(p, kEditorItem)) RunEditor(p);
+      else WaitRelease(p);
       acted = true;
     } else {
       WaitRelease(p);

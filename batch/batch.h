@@ -61,6 +61,7 @@ struct BatchState {
   bool stopped;           // qk stopped the loop (and said why)
   int lockFd;             // the user's batch folder, locked; -1: none
   char privateFolder[kHostPath];  // this loop's own batch folder; "": none
+  bool once;              // qk run: the launcher is not run again
 };
 
 // --- set-up (setup.cpp) ---
@@ -84,6 +85,10 @@ void LoadDrives(BatchState& st);
 // Returns the process exit status.
 int RunLauncher(BatchState& st, int argc, const char* const* argv);
 
+// qk run: the launcher QK.BAT from its line 4, which the program left in
+// the batch folder with the run batch: the item's run batch with its
+// parameters, and nothing after it (the call of the launcher ends the run).
+void RunOnce(BatchState& st);
 // Runs batch lines until no batch file is left.
 void RunBatch(BatchState& st);
 // Runs one pass of the menu program. A pass that did not end as the program

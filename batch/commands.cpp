@@ -284,6 +284,10 @@ bool Transfer(BatchState& st, const BatchLine& line, size_t from, const char* pa
   f.offset = 0;
   char launcher[kHostPath];
   f.launcher = LauncherPath(st, launcher, sizeof launcher) && SameFile(path, launcher);
+  if (f.launcher && st.once) {  // qk run ends where the loop would go on
+    st.depth = 0;
+    return true;
+  }
   FillArgs(f, line, from);
   return true;
 }

@@ -15,6 +15,11 @@ constexpr const char* kUsage =
     "usage: qk [--window] [LIBRARY]\n"
     "       qk check [LIBRARY]\n"
     "       qk edit [LIBRARY] [+LINE] [PAGEFILE]\n"
+    "       qk list [LIBRARY] [--format text|tsv|json]\n"
+    "       qk run [--dry-run] [LIBRARY] ITEM [PARAMETER...]\n"
+    "       qk add [LIBRARY] [--page N] [--label L] TITLE -- COMMAND-LINE...\n"
+    "       qk add [LIBRARY] --editor\n"
+    "       qk import [--into LIBRARY] [--force] [--lossy] [--desktop] SOURCE...\n"
     "       qk -h|--help, qk -V|--version\n"
     "Runs the QK menu loop: QK.BAT in the batch directory (QKTMP), with\n"
     "LIBRARY as its first argument: a selector letter (QK_x), a DOS path\n"
@@ -36,7 +41,11 @@ constexpr const char* kUsage =
     "qk check prints what in the library the menu will do differently from how\n"
     "it reads (FILE:LINE: message; exit 1 when it finds something). qk edit opens\n"
     "it in $VISUAL or $EDITOR as UTF-8 and writes it back as Shift-JIS with a\n"
-    "backup. qk check --help and qk edit --help say more.\n"
+    "backup. qk list prints the items (text, tsv for fzf/rofi/dmenu, json); qk\n"
+    "run runs one item as RETURN on the menu does, without the menu; qk add puts\n"
+    "an item at a page's first free row, writing the filler lines for it; qk\n"
+    "import makes a library from .desktop files, a title<TAB>command list or an\n"
+    "mc user menu. Each command's --help says more.\n"
     "See qk(1) and qk-library(5).\n";
 
 }  // namespace

@@ -51,6 +51,7 @@ void BatchInit(BatchState& st) {
   st.stopped = false;
   st.lockFd = -1;
   st.privateFolder[0] = 0;
+  st.once = false;
   LoadDrives(st);
   const char* over = getenv("QK_EXE_OVERRIDE");
   if (over && *over) {
@@ -91,6 +92,10 @@ void RunMenu(BatchState& st, char* const argv[]) {
 }
 
 void AbandonRunBatch(BatchState& st) {
+  if (st.once) {
+    st.depth = 0;
+    return;
+  }
   // What the run batch's last line does: the launcher again, no argument.
   char path[kHostPath];
   if (!LauncherPath(st, path, sizeof path)) {
@@ -227,6 +232,22 @@ int RunLauncher(BatchState& st, int argc, const char* const* argv) {
   }
   RunBatch(st);
   return LoopExitCode(st);
+}
+
+void RunOnce(BatchState& st) {
+  char path[kHostPath];
+  if (!LauncherPath(st, path, sizeof path)) return;
+  st.once = true;
+  st.echo = false;  // line 1, ECHO OFF
+  st.depth = 1;
+  BatchFrame& f = st.frames[0];
+  snprintf(f.path, sizeof f.path, "%s", path);
+  f.offset = kLauncherLine4;
+  f.launcher = true;
+  for (int& a : f.argStart) a = -1;
+  memcpy(f.args, "QK", 3);
+  f.argStart[0] = 0;
+  RunBatch(st);
 }
 
 int LoopExitCode(const BatchState& st) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "batch/batch.h"
+#include "batch/tools.h"
 #include "core/language.h"
 
 namespace qk {
@@ -64,9 +65,7 @@ void Line(std::string& s, const Text& text) {
 // The library in Shift-JIS with LF line ends: the titles come from the
 // catalogue as Shift-JIS already, every other line is ASCII.
 std::string StarterText(const Catalogue& c) {
-  std::string s;
-  Line(s, "0101014000C8");
-  s += kSettingLines;
+  std::string s = NewLibraryHead();
   Line(s, "*SETUP");
   Line(s, "*TOOLS");
   int label = 1;
@@ -135,6 +134,8 @@ bool WriteNew(const char* path, const uint8_t* data, size_t n) {
 }
 
 }  // namespace
+
+std::string NewLibraryHead() { return std::string("0101014000C8\n") + kSettingLines; }
 
 size_t StarterLibrary(uint8_t* out, size_t cap, const Catalogue& texts) {
   const std::string text = StarterText(texts);

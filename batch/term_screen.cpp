@@ -59,7 +59,10 @@ void ShowTermView(const TermView& v, Machine& m) {
       const int i = CellIndex(col, row);
       uint16_t code = c.ch < 0x20 ? ' ' : UnicodeToSjis(c.ch);
       if (code == 0) code = kGeta;
-      if (code > 0xFF) {
+      // The output of host programs: \ and ~ are theirs, not the yen sign
+      // and overline the PC-98 font has in those places.
+      if (c.ch == '\\' || c.ch == '~') code = static_cast<uint16_t>(kAsciiGlyphCell | c.ch);
+      if (code > 0xFF && (code & 0xFF00) != kAsciiGlyphCell) {
         const uint16_t left = JisLeftHalf(static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code));
         m.text.ch[i] = left;
         if (wide) m.text.ch[i + 1] = JisRightHalf(left);

@@ -45,6 +45,9 @@ TEST_F(TermScreenCells, CharactersBecomeTheirJisCodes) {
   At(3, 0).width = 0;
   At(4, 0).ch = 'A';
   At(5, 0).ch = U'ｱ';
+  At(6, 0).ch = '\\';
+  At(7, 0).ch = '~';
+  At(8, 0).ch = U'¥';
   ShowTermView(*v, *m);
   const uint16_t nichi = JisLeftHalf(0x93, 0xFA), geta = JisLeftHalf(0x81, 0xAC);
   EXPECT_EQ(m->text.ch[0], nichi);
@@ -54,6 +57,11 @@ TEST_F(TermScreenCells, CharactersBecomeTheirJisCodes) {
   EXPECT_EQ(m->text.ch[4], 'A');
   EXPECT_EQ(m->text.ch[5], 0xB1);
   EXPECT_EQ(m->text.attr[4], 0xE1);
+  // A host program's \ and ~ keep their ASCII glyphs; its yen sign is the
+  // PC-98's 5Ch.
+  EXPECT_EQ(m->text.ch[6], kAsciiGlyphCell | '\\');
+  EXPECT_EQ(m->text.ch[7], kAsciiGlyphCell | '~');
+  EXPECT_EQ(m->text.ch[8], 0x5C);
 }
 
 // Text colours go into the attribute; a background colour is painted

@@ -32,22 +32,11 @@ int CheckCommand(BatchState& st, int argc, const char* const* argv) {
     return 2;
   }
   ToolLibrary lib;
-  if (!ResolveToolLibrary(st, argc > 1 ? argv[1] : nullptr, lib)) return 2;
   std::vector<unsigned char> bytes;
-  if (!ReadWholeFile(lib.host.c_str(), bytes)) {
-    BatchMessage(strerror(errno), lib.display.c_str());
-    return 2;
-  }
+  if (!OpenToolLibrary(st, argc > 1 ? argv[1] : nullptr, lib, bytes)) return 2;
   // A page file begins with its page line; a library with its record.
   const bool pageFile = !bytes.empty() && bytes[0] == '*';
   return PrintCheck(st, lib, bytes, pageFile, stdout) > 0 ? 1 : 0;
-}
-
-ToolMain FindTool(const char* word) {
-  if (!word) return nullptr;
-  if (strcasecmp(word, "check") == 0) return CheckCommand;
-  if (strcasecmp(word, "edit") == 0) return EditCommand;
-  return nullptr;
 }
 
 }  // namespace qk

@@ -12,8 +12,11 @@
 
 #include "batch/tools.h"
 #include "core/language.h"
-#include "library/check.h"
+#include "core/program.h"
+#include "library/loader.h"
+#include "library/rewrite.h"
 #include "library/selection_env.h"
+#include "platform/machine.h"
 #include "platform/sjis.h"
 
 namespace qk {
@@ -111,15 +114,90 @@ bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
   return true;
 }
 
-size_t PrintCheck(const BatchState& st, const ToolLibrary& lib, const std::vector<unsigned char>& bytes,
-                  bool pageFile, FILE* out) {
+bool ResolveNewToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
+  // A host path is found through its file: one that is not there yet is
+  // made empty for the moment it takes to map its folder.
+  bool made = false;
+  if (arg && IsHostPathArgument(arg) && access(arg, F_OK) != 0) {
+    int fd = open(arg, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    made = fd >= 0;
+    if (fd >= 0) close(fd);
+  }
+  const bool ok = ResolveToolLibrary(st, arg, out);
+  if (made) unlink(arg);
+  return ok;
+}
+
+bool RewriteToolLibrary(const BatchState& st, const ToolLibrary& lib, const std::vector<unsigned char>& bytes,
+                        const char* tool) {
+  auto m = std::make_unique<Machine>();
+  for (int d = 0; d < 26; ++d) DosSetDriveRoot(m->dos, d, DosDriveRoot(st.drives, d));
+  Message failed{};
+  if (RewriteFile(*m, lib.dos.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()), &failed)) return true;
+  char text[256];
+  size_t n = SjisToUtf8(failed.text, static_cast<size_t>(failed.len), text, sizeof text - 1);
+  text[n] = 0;
+  fprintf(stderr, "qk %s: %s: %s: nothing written\n", tool, lib.display.c_str(), text);
+  return false;
+}
+
+bool OpenToolLibrary(BatchState& st, const char* arg, ToolLibrary& lib, std::vector<unsigned char>& bytes) {
+  if (!ResolveToolLibrary(st, arg, lib)) return false;
+  if (!ReadWholeFile(lib.host.c_str(), bytes)) {
+    BatchMessage(strerror(errno), lib.display.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool NamesLibrary(const char* w, bool more) {
+  if (!w || !*w) return false;
+  if (IsDos(w) || strchr(w, '/')) return true;
+  const size_t n = strlen(w);
+  if (n > 3 && strcasecmp(w + n - 3, ".LB") == 0) return true;
+  if (n == 1 && more) {
+    char name[] = "QK_?";
+    name[3] = static_cast<char>(w[0] >= 'a' && w[0] <= 'z' ? w[0] - 32 : w[0]);
+    const char* v = getenv(name);
+    return v && *v;
+  }
+  return false;
+}
+
+namespace {
+
+// The drives and the batch directory as a start of the menu takes them.
+struct StartEnv {
   const char* drives[26];
-  for (int d = 0; d < 26; ++d) drives[d] = DosDriveRoot(st.drives, d);
-  const char* tmp = getenv("QKTMP");
-  const std::string batchDir = tmp ? ToSjis(tmp) : std::string();
+  std::string batchDir;
+  StartEnv(const BatchState& st, const char* dir) {
+    for (int d = 0; d < 26; ++d) drives[d] = DosDriveRoot(st.drives, d);
+    const char* tmp = getenv("QKTMP");
+    batchDir = dir ? std::string(dir) : tmp ? ToSjis(tmp) : std::string();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Program> LoadToolProgram(const BatchState& st, const ToolLibrary& lib,
+                                         const std::vector<unsigned char>& bytes, const char* batchDir) {
+  StartEnv env(st, batchDir);
+  CheckInput in{bytes.data(), bytes.size(), lib.dos.c_str(), env.batchDir.c_str(), env.drives, lib.display.c_str(),
+                false};
+  auto p = std::make_unique<Program>();
+  p->texts = &CatalogueFromEnvironment();
+  SetStartPaths(*p, in);
+  LoadLibraryBytes(*p, bytes.data(), bytes.size());
+  IndexLibrary(*p);
+  return p;
+}
+
+std::vector<CheckFinding> ToolFindings(const BatchState& st, const ToolLibrary& lib,
+                                       const std::vector<unsigned char>& bytes, bool pageFile) {
+  StartEnv env(st, nullptr);
   // The findings quote the menu's messages as this account's menu shows them.
   const Catalogue& texts = CatalogueFromEnvironment();
-  CheckInput in{bytes.data(), bytes.size(), lib.dos.c_str(), batchDir.c_str(), drives, lib.display.c_str(),
+  CheckInput in{bytes.data(), bytes.size(), lib.dos.c_str(), env.batchDir.c_str(), env.drives, lib.display.c_str(),
                 pageFile, &texts};
   std::vector<CheckFinding> found = CheckLibrary(in);
   // The menu holds 39 characters of the library's path and refuses a longer one.
@@ -131,6 +209,12 @@ size_t PrintCheck(const BatchState& st, const ToolLibrary& lib, const std::vecto
              lib.dos.size(), message);
     found.insert(found.begin(), CheckFinding{1, text});
   }
+  return found;
+}
+
+size_t PrintCheck(const BatchState& st, const ToolLibrary& lib, const std::vector<unsigned char>& bytes,
+                  bool pageFile, FILE* out) {
+  const std::vector<CheckFinding> found = ToolFindings(st, lib, bytes, pageFile);
   for (const CheckFinding& f : found) fprintf(out, "%s:%u: %s\n", lib.display.c_str(), f.line, f.text.c_str());
   return found.size();
 }

@@ -45,6 +45,12 @@ const Catalogue& ChooseCatalogue(const char* language, const char* lcAll, const 
   return kEnglishTexts;
 }
 
+bool IsEmptySlotTitle(const uint8_t* title, size_t n) {
+  for (const Catalogue* c : kCatalogues)
+    if (n == c->starterEmpty.len && std::memcmp(title, c->starterEmpty.bytes, n) == 0) return true;
+  return false;
+}
+
 const Catalogue& CatalogueFromEnvironment() {
   return ChooseCatalogue(std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
                          std::getenv("LANG"));

@@ -15,5 +15,9 @@ namespace qk {
 const Catalogue& ChooseCatalogue(const char* language, const char* lcAll, const char* lcMessages, const char* lang);
 // The same over this process's environment.
 const Catalogue& CatalogueFromEnvironment();
+// Whether a Shift-JIS title is the empty slot's title of a shipped
+// catalogue ("(空き)", "(empty)"): a library started in any language keeps
+// its free rows free.
+bool IsEmptySlotTitle(const uint8_t* title, size_t n);
 
 }  // namespace qk

@@ -25,9 +25,9 @@ void Copy(char* out, const char* s) {
   std::snprintf(out, kPathBuf, "%s", s ? s : "");
 }
 
-// The values of a start that the rules need besides the library itself:
-// its path and folder, the batch directory and the drives.
-void SetPaths(Program& p, const CheckInput& in) {
+}  // namespace
+
+void SetStartPaths(Program& p, const CheckInput& in) {
   Paths& paths = p.paths;
   Copy(paths.libPath, in.dosPath);
   paths.libPathLen = static_cast<int>(strnlen(paths.libPath, kPathBuf));
@@ -49,6 +49,8 @@ void SetPaths(Program& p, const CheckInput& in) {
   if (in.drives)
     for (int d = 0; d < 26; ++d) DosSetDriveRoot(p.m.dos, d, in.drives[d] ? in.drives[d] : "");
 }
+
+namespace {
 
 // Every line the program's reader returns, with what the index pass and
 // the run batch make of it.
@@ -124,7 +126,7 @@ uint32_t LineAt(const CheckRun& r, uint32_t pos) {
 std::vector<CheckFinding> CheckLibrary(const CheckInput& in) {
   auto p = std::make_unique<Program>();
   p->texts = in.texts;
-  SetPaths(*p, in);
+  SetStartPaths(*p, in);
   LoadLibraryBytes(*p, in.data, in.size);
   IndexLibrary(*p);
   CheckRun r{in, *p, {}, 0, 0, {}};

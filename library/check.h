@@ -36,6 +36,12 @@ struct CheckInput {
   const Catalogue* texts = &kJapaneseTexts;
 };
 
+struct Program;
+// The values of a start that depend on where the library is, besides the
+// library itself: its path and folder, the batch directory with the
+// launcher and run batch paths, and the drives.
+void SetStartPaths(Program& p, const CheckInput& in);
+
 // Findings in line order.
 std::vector<CheckFinding> CheckLibrary(const CheckInput& in);
 

@@ -57,6 +57,13 @@ install(FILES ${QK_GZ_DIR}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/vim/ftdetect/qklibrary.vim
   DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/ftdetect)
 
+# Shell completion, where Debian's bash-completion, zsh and fish look.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/completion/qk.bash
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME qk)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/completion/_qk DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/completion/qk.fish
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+
 # The desktop's application menu starts the loop in its window.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/qk.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/qk.svg

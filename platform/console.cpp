@@ -268,6 +268,9 @@ uint8_t DosReadKeyNoEcho(Machine& m) {
 
 namespace {
 
+constexpr uint8_t kLineEsc = 0x1B;
+constexpr uint8_t kLineBreak = 0x03;  // Ctrl+C
+
 // Erases one cell left of the cursor, as BS, blank, BS would.
 void EraseLeft(Machine& m) {
   Console& c = m.con;
@@ -307,6 +310,19 @@ int DosReadLine(Machine& m, uint8_t* buf, int cap) {
       }
     }
     if (b == '\r') break;
+    // ESC discards what was typed and shows the line empty again; on an
+    // empty line it leaves as an empty RETURN does. Ctrl+C always leaves.
+    if (b == kLineEsc && count > 0) {
+      for (int k = 0; k < count; ++k) EraseLeft(m);
+      count = 0;
+      lead = 0;
+      continue;
+    }
+    if (b == kLineEsc || b == kLineBreak) {
+      for (int k = 0; k < count; ++k) EraseLeft(m);
+      count = 0;
+      break;
+    }
     if (b == 0x08) {
       if (count == 0) continue;
       int last = 0;
@@ -318,7 +334,7 @@ int DosReadLine(Machine& m, uint8_t* buf, int cap) {
       count = last;
       continue;
     }
-    if (b < 0x20) continue;  // control codes (TAB too) are not taken into a line
+    if (b < 0x20 || b == 0x7F) continue;  // control codes (TAB, DEL too) are not taken into a line
     int width = IsTextLead(b) ? 2 : 1;
     if (count + width > limit) {
       ConsoleWrite(m, 0x07);

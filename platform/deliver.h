@@ -45,7 +45,13 @@ struct KeyDelivery {
 void DeliveryInit(KeyDelivery& d);
 // Queues inputs; a full queue drops the newest, as a full type-ahead does.
 void DeliveryAdd(KeyDelivery& d, const ModelInputs& in);
-// Called on every poll of the program: delivers what may go now.
+// Drops every key, pointer report and bell waiting (SHIFT changes stay, so
+// SHIFT never sticks); returns the number of keys dropped.
+int DeliveryDropKeys(KeyDelivery& d);
+// Free places in the queue.
+int DeliveryRoom(const KeyDelivery& d);
+// Called on every poll of the program: delivers what may go now. Keys go
+// one at a time, each once the program has taken the one before.
 void DeliveryRun(KeyDelivery& d, Machine& m, int64_t nowMs);
 inline bool DeliveryPending(const KeyDelivery& d) { return d.count > 0; }
 

@@ -48,7 +48,10 @@ class DeliveryTest : public ::testing::Test {
         continue;
       }
       Poll();
-      if (m_->kb.count) log += Take("N");
+      if (m_->kb.count) {
+        log += Take("N");
+        DosFlushKeys(*m_);  // as a move does: the type-ahead is dropped
+      }
     }
     if (!log.empty()) log.pop_back();
     return log;
@@ -76,6 +79,30 @@ TEST_F(DeliveryTest, KeysArrivingTogetherWithShiftChangesMeetTheirTables) {
     Add({Shift(true), Key(0x01), Shift(false), Key(0x01)});
     EXPECT_EQ(RunMenu(10), "S01 N01") << offset;
   }
+}
+
+// Keys that arrive in one read (a paste, a burst over ssh) are handed over
+// one at a time, so the flush after each move drops none of them.
+TEST_F(DeliveryTest, ABurstReachesTheProgramKeyByKeyThroughTheFlushes) {
+  Add({Key(0x3D), Key(0x3D), Key(0x3D), Key(0x3D), Key(0x3D)});
+  Add({Key(0x3A), Key(0x3A), Key(0x3A), Key(0x1C)});
+  EXPECT_EQ(RunMenu(20), "N3D N3D N3D N3D N3D N3A N3A N3A N1C");
+}
+
+// A pointer report passes keys the program has not taken yet (a drag polls
+// only the pointer until its release); a SHIFT change never passes a key.
+TEST_F(DeliveryTest, ThePointerPassesWaitingKeysAndShiftDoesNot) {
+  Add({Key(0x1D), Key(0x1E), {ModelInput::Pointer, KeyEvent{0, 0}, false, 100, 50, 0}, Shift(true)});
+  Poll();
+  EXPECT_EQ(m_->kb.count, 1);
+  EXPECT_EQ(m_->mouse.x, 100);
+  EXPECT_FALSE(m_->kb.shift);
+  EXPECT_EQ(Take("N"), "N1D ");
+  Poll();
+  EXPECT_EQ(Take("N"), "N1E ");
+  Poll();
+  EXPECT_TRUE(m_->kb.shift);
+  EXPECT_FALSE(DeliveryPending(d_));
 }
 
 TEST_F(DeliveryTest, AShiftChangeWaitsForTheKeyBeforeItButNotForever) {

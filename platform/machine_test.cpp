@@ -140,6 +140,29 @@ TEST_F(MachineTest, LineInputEchoesEditsAndEndsAtReturn) {
   EXPECT_EQ(buf[0], 'k');
 }
 
+// ESC empties the line (and it is shown empty), ESC on an empty line and
+// Ctrl+C leave it as an empty RETURN; DEL is no character of the line.
+TEST_F(MachineTest, LineInputEscapeClearsOrLeavesAndDelIsNoCharacter) {
+  struct Case { const char* what; std::string typed; int n; const char* line; const char* row; } cases[] = {
+      {"ESC then more", "ab\x82\xA0\x1b" "cd\r", 2, "cd", "? cd"},
+      {"ESC on an empty line", "\x1b", 0, "", "?"},
+      {"ESC twice", "ab\x1b\x1b", 0, "", "?"},
+      {"Ctrl+C with text", "ab\x03", 0, "", "?"},
+      {"DEL", "a\x7f" "b\r", 2, "ab", "? ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint8_t buf[130];
+    Write("\x1b[2J? ");
+    Type(c.typed);
+    ASSERT_EQ(DosReadLine(*m_, buf, sizeof buf), c.n);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), static_cast<size_t>(c.n)), c.line);
+    EXPECT_EQ(buf[c.n], '\r');
+    EXPECT_EQ(Row(0), c.row);
+    EXPECT_EQ(m_->kb.count, 0);
+  }
+}
+
 TEST_F(MachineTest, LineInputHoldsAtMost127CharactersAndRingsForMore) {
   uint8_t buf[200];
   Type(std::string(126, 'x') + "\x82\xA0" "yz\r");

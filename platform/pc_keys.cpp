@@ -48,7 +48,11 @@ PcKeyAction PcKeyToPc98(PcKey k, bool shiftHeld) {
     case PcKey::Left: return key(0x3B, 0);
     case PcKey::Right: return key(0x3C, 0);
     case PcKey::Down: return key(0x3D, 0);
-    case PcKey::Home: return key(kPc98Clr, 0);
+    // CLR rewrites the library: never on a key that moves about. Home
+    // itself means "to the top" everywhere else and does nothing here.
+    case PcKey::Home:
+      if (shiftHeld) return key(kPc98Clr, 0);
+      break;
     case PcKey::End: return key(0x3F, 0);        // HELP
     case PcKey::Insert: return key(kPc98Xfer, 0);
     case PcKey::F11: return key(kPc98Xfer, 0);

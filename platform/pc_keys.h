@@ -36,7 +36,8 @@ struct PcKeyAction {
   enum Kind : uint8_t { Nothing, Key, ShiftLatch } kind;
   KeyEvent ev;
 };
-// F1..F10 give 82h..8Bh while SHIFT is held, as the keyboard BIOS does.
+// F1..F10 give 82h..8Bh while SHIFT is held, as the keyboard BIOS does;
+// Home gives CLR with SHIFT held and nothing without.
 PcKeyAction PcKeyToPc98(PcKey k, bool shiftHeld);
 
 // The PC-98 key whose keytop carries character c (either case of a letter,

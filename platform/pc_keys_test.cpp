@@ -9,7 +9,7 @@ TEST(PcKeys, NamedKeysReachEveryCodeTheMenuUses) {
   struct Case { PcKey key; bool shift; uint8_t scan; } cases[] = {
       {PcKey::Escape, false, 0x00},  {PcKey::Return, false, 0x1C},   {PcKey::KpEnter, false, 0x1C},
       {PcKey::Backspace, false, 0x0E}, {PcKey::Up, false, 0x3A},     {PcKey::Left, false, 0x3B},
-      {PcKey::Right, false, 0x3C},   {PcKey::Down, false, 0x3D},     {PcKey::Home, false, 0x3E},
+      {PcKey::Right, false, 0x3C},   {PcKey::Down, false, 0x3D},     {PcKey::Home, true, 0x3E},
       {PcKey::Insert, false, 0x35},  {PcKey::Henkan, false, 0x35},   {PcKey::F11, false, 0x35},
       {PcKey::F1, false, 0x62},      {PcKey::F10, false, 0x6B},      {PcKey::F1, true, 0x82},
       {PcKey::F10, true, 0x8B},      {PcKey::Kp7, false, 0x42},      {PcKey::Kp4, false, 0x46},
@@ -24,7 +24,16 @@ TEST(PcKeys, NamedKeysReachEveryCodeTheMenuUses) {
   }
   EXPECT_EQ(PcKeyToPc98(PcKey::F12, false).kind, PcKeyAction::ShiftLatch);
   EXPECT_EQ(PcKeyToPc98(PcKey::None, false).kind, PcKeyAction::Nothing);
-  // Keys other than F1..F10 do not change with SHIFT.
+  // Home, End, Page Up/Down and Delete move about in every PC program:
+  // each does nothing, or gives a key no key table takes (ROLL UP, ROLL
+  // DOWN, DEL, HELP). CLR is SHIFT+Home.
+  struct Harmless { PcKey key; int scan; } harmless[] = {
+      {PcKey::Home, -1}, {PcKey::End, 0x3F}, {PcKey::PageUp, 0x37}, {PcKey::PageDown, 0x36}, {PcKey::Delete, 0x39}};
+  for (const auto& c : harmless) {
+    PcKeyAction a = PcKeyToPc98(c.key, false);
+    EXPECT_EQ(a.kind == PcKeyAction::Key ? a.ev.scan : -1, c.scan) << static_cast<int>(c.key);
+  }
+  // Keys other than F1..F10 and Home do not change with SHIFT.
   EXPECT_EQ(PcKeyToPc98(PcKey::Up, true).ev.scan, 0x3A);
 }
 

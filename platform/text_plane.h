@@ -22,6 +22,12 @@ struct TextPlane {
   uint32_t generation;  // bumped on every change, so a backend can skip unchanged frames
 };
 
+// A host-only cell word: the ASCII glyph of its low byte. The PC-98 font
+// draws 5Ch as a yen sign and 7Eh as an overline; a command's output in the
+// window means a backslash and a tilde by them. No JIS half has a high
+// byte of 01h, so the word is never a character of the PC-98's.
+inline constexpr uint16_t kAsciiGlyphCell = 0x0100;
+
 // A lead byte of a two-byte character as the text plane takes it.
 constexpr bool IsTextLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF); }
 

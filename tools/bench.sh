@@ -157,6 +157,36 @@ echo "== idle for $idle s, all at once"
 # shellcheck disable=SC2086
 "$pty" idle $common --idle-seconds "$idle" | tee -a "$log"
 
+# qk list and qk run --dry-run of the 248-item library against qk check on
+# it: each timed over a burst of runs, the three in turn every round, and
+# compared as ratios per round.
+echo
+echo "== qk list and qk run --dry-run against qk check ($runs rounds of 10 runs each)"
+burst() { # TOOL...: microseconds a run, over ten runs
+  s=$(date +%s%N)
+  for _ in 1 2 3 4 5 6 7 8 9 10; do "$build/qk" "$@" >/dev/null 2>&1 || true; done
+  e=$(date +%s%N)
+  echo $(((e - s) / 10000))
+}
+: > "$tmp/tools"
+i=0
+while [ $i -lt "$runs" ]; do
+  c=$(burst check)
+  l=$(burst list)
+  d=$(burst run --dry-run 1:1)
+  echo "$c $l $d" >> "$tmp/tools"
+  i=$((i + 1))
+done
+r_check=$(awk '{ print $1 / 1000 }' "$tmp/tools" | stats ms 2)
+r_list=$(awk '{ print $2 / $1 }' "$tmp/tools" | stats "" 2)
+r_dry=$(awk '{ print $3 / $1 }' "$tmp/tools" | stats "" 2)
+echo "qk check $r_check; qk list / qk check $r_list; qk run --dry-run / qk check $r_dry"
+{
+  echo "RESULT tools_check_ms $r_check"
+  echo "RESULT tools_list_ratio $r_list"
+  echo "RESULT tools_dry_run_ratio $r_dry"
+} >> "$log"
+
 result() { sed -n "s/^RESULT $1 //p" "$log" | head -n 1; }
 cat <<TABLE
 
@@ -196,4 +226,7 @@ $(sed -n 's/^RESULT variant //p' "$log")
 | … ratio to the floor | ≤ 1.5 | $(result cycle_ratio_floor) |
 | … the same in the window (qk --window, Xvfb) | | $(result window_cycle_ms) |
 | heap allocations after the first frame | 0 | $(result loop_allocations) |
+| qk check, 248 items | | $(result tools_check_ms) |
+| … ratio qk list / qk check (per round) | ≤ 2 | $(result tools_list_ratio) |
+| … ratio qk run --dry-run / qk check (per round) | ≤ 2 | $(result tools_dry_run_ratio) |
 TABLE

@@ -7,7 +7,7 @@
 set -e
 run="cmake g++ make pkg-config libfreetype-dev libpng-dev libsdl2-dev libvterm-dev xfonts-shinonome"
 test="libgtest-dev libgmock-dev tmux xvfb x11-apps xdotool clang libclang-rt-14-dev \
-dpkg-dev lintian man-db vim desktop-file-utils"
+dpkg-dev lintian man-db vim desktop-file-utils bash-completion zsh fish fzf nlohmann-json3-dev"
 case ${1:-test} in
   run) pkgs=$run ;;
   test) pkgs="$run $test" ;;

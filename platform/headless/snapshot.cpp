@@ -153,6 +153,8 @@ size_t SnapshotState(const Machine& m, char* out, size_t cap) {
   // The tick runs while the interval timer is armed and its interrupt is
   // not masked.
   PutF(o, "clock %d\n", m.timer.armed && (m.timer.picMask & 1) == 0 ? 1 : 0);
+  // Nothing to hear without a terminal: the bells rung so far are counted.
+  PutF(o, "bells %u\n", static_cast<unsigned>(m.con.bells));
   return o.ok ? o.n : 0;
 }
 

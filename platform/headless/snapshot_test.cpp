@@ -63,6 +63,7 @@ TEST_F(SnapshotTest, StateLines) {
   m.mouse.y = 200;
   m.mouse.shownCounter = 0;
   m.timer.armed = true;
+  m.con.bells = 2;
   char buf[kSnapStateCap];
   std::string got(buf, SnapshotState(m, buf, sizeof buf));
   EXPECT_EQ(got,
@@ -75,13 +76,14 @@ TEST_F(SnapshotTest, StateLines) {
             "palette 07F 17E 27D 37C 47B 57A 679 778 877 976 A75 B74 C73 D72 E71 F70\n"
             "pointer 320 200\n"
             "pointer-shown 1\n"
-            "clock 1\n");
+            "clock 1\n"
+            "bells 2\n");
   // The tick stops when its interrupt is masked; a hidden pointer, or one
   // without a driver, is not shown.
   m.timer.picMask = 0x01;
   m.mouse.shownCounter = -1;
   got.assign(buf, SnapshotState(m, buf, sizeof buf));
-  EXPECT_NE(got.find("\npointer-shown 0\nclock 0\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("\npointer-shown 0\nclock 0\nbells 2\n"), std::string::npos) << got;
   m.mouse.shownCounter = 0;
   m.mouse.present = false;
   got.assign(buf, SnapshotState(m, buf, sizeof buf));

@@ -144,6 +144,34 @@ TEST_F(RenderTest, TextWrittenThroughTheTextPlaneShowsItsGlyphs) {
   ExpectCell(42, 20, kGlyphA, 0, kYellow, kNavy7);
 }
 
+// The PC-98's 5Ch and 7Eh are a yen sign and an overline; the ASCII cells
+// a command's output writes show a backslash and a tilde.
+TEST_F(RenderTest, AsciiCellsShowBackslashAndTildeWhereThePc98ShowsYenAndOverline) {
+  Cell(0, 0, 0x5C, kAttrWhite);
+  Cell(1, 0, kAsciiGlyphCell | 0x5C, kAttrWhite);
+  Cell(2, 0, 0x7E, kAttrWhite);
+  Cell(3, 0, kAsciiGlyphCell | 0x7E, kAttrWhite);
+  Compose();
+  // Per dot row of a cell: the leftmost lit dot (-1 none).
+  auto leftmost = [&](int col) {
+    std::vector<int> rows;
+    for (int y = 0; y < 16; ++y) {
+      int first = -1;
+      for (int x = 7; x >= 0; --x)
+        if (At(col * 8 + x, y) == kWhite) first = x;
+      if (first >= 0) rows.push_back(first);
+    }
+    return rows;
+  };
+  auto yen = leftmost(0), backslash = leftmost(1), overline = leftmost(2), tilde = leftmost(3);
+  ASSERT_GE(backslash.size(), 4u);
+  EXPECT_LT(backslash.front() + 3, backslash.back()) << "a backslash runs down to the right";
+  EXPECT_NE(yen, backslash);
+  ASSERT_FALSE(tilde.empty());
+  EXPECT_GE(tilde.size(), 2u) << "a tilde is no single line";
+  EXPECT_NE(overline, tilde);
+}
+
 TEST_F(RenderTest, CellsWithoutAGlyphDrawNothing) {
   Cell(0, 0, 0x0000, kAttrWhite);   // code 0
   Cell(1, 0, 0x2209, kAttrWhite);   // JIS 2922h: an empty row of the set

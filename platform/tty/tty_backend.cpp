@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include <termios.h>
+
 #include "platform/machine.h"
 #include "platform/deliver.h"
 #include "platform/tty/tty_frame.h"
@@ -27,6 +29,11 @@ constexpr int kPresentEveryMs = 100;     // a long drawing is shown at this pace
 constexpr int kCloseDrainMs = 300;       // the longest wait for the last answers of a terminal that answers
 constexpr int kSilentDrainMs = 3;        // ... and of one that has not answered this pass
 constexpr int kFirstAnswerMs = 100;      // a terminal that answers does so this soon after the start
+// The most model inputs one byte can give (it completes at most one
+// event), and the most a poll adds besides its bytes (a lone ESC, the end
+// of an emulated SHIFT).
+constexpr int kInputsPerByte = kMaxInputsPerEvent;
+constexpr int kInputsPerTick = kMaxInputsPerEvent + 1;
 
 // Alternate screen, application keypad, no autowrap (the bottom-right cell
 // must not scroll), cursor hidden, mouse with motion in SGR form.
@@ -146,18 +153,32 @@ void Feed(TtyBackend& b, Machine* m, const TtyEvent& e, int64_t now) {
   DeliveryAdd(b.delivery, in);
 }
 
+// How many bytes may be read now. While the program takes its keys, no
+// more than the queue has room for: the rest waits in the terminal, so a
+// long paste loses nothing (the RETURN after it included). While it takes
+// none (a key waits in the type-ahead) everything is read, so a pointer's
+// release behind a pile of keys still arrives; keys beyond the queue's
+// room are then dropped, as a full type-ahead drops them.
+size_t ReadRoom(const TtyBackend& b, const Machine* m, size_t cap) {
+  if (m == nullptr || m->kb.count > 0) return cap;
+  int room = (DeliveryRoom(b.delivery) - kInputsPerTick) / kInputsPerByte;
+  return room <= 0 ? 0 : std::min(cap, static_cast<size_t>(room));
+}
+
 // Reads and handles everything the terminal sent; m null while closing.
 void ReadInput(TtyBackend& b, Machine* m) {
   uint8_t buf[512];
   for (;;) {
-    int n = TtyTermRead(b.term, buf, sizeof buf);
+    size_t want = ReadRoom(b, m, sizeof buf);
+    if (want == 0) break;
+    int n = TtyTermRead(b.term, buf, want);
     if (n <= 0) break;
     int64_t now = TtyNowMs();
     for (int i = 0; i < n; ++i) {
       TtyEvent e;
       if (TtyParseByte(b.parser, buf[i], now, &e)) Feed(b, m, e, now);
     }
-    if (n < static_cast<int>(sizeof buf)) break;
+    if (n < static_cast<int>(want)) break;
   }
   int64_t now = TtyNowMs();
   TtyEvent e;
@@ -285,6 +306,10 @@ void Poll(void* ctx, Machine& m, int idlePolls) {
     ReadInput(b, &m);
     DeliverTime(b, m);
   }
+  // Keys act only on what is shown: while the notice stands in for the
+  // screen, keys ring the bell and clicks do nothing.
+  CheckSignals(b);
+  if (b.small && DeliveryDropKeys(b.delivery) > 0) Send(b, "\a");
   // Once per poll: the delivery counts the program's polls.
   DeliveryRun(b.delivery, m, TtyNowMs());
   RingBells(b, m);
@@ -360,6 +385,10 @@ int TtyBackendOpen(Machine& m) {
     FreeBackend(b);
     return 2;
   }
+  // The start-up flush of the type-ahead: keys typed while the last
+  // command ran, still waiting in the terminal, are not the new menu's.
+  // (Before the queries go out, so no answer is lost with them.)
+  tcflush(b->term.in, TCIFLUSH);
   b->cols = 80;
   b->rows = 25;
   b->folded = -1;

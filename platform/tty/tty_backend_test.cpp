@@ -43,14 +43,19 @@ bool SameModes(const termios& a, const termios& b) {
   PutText(m->text, 0, 0, hello.data(), static_cast<int>(hello.size()), static_cast<int>(hello.size()));
   std::string got;
   auto start = std::chrono::steady_clock::now();
-  for (int idle = 1; m->kb.count < 2; ++idle) {
-    m->host.poll(m->host.ctx, *m, idle < 2 ? idle : 2);
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) break;
-  }
+  // Keys are handed over one at a time, each once the one before is taken.
   char buf[64];
-  for (int i = 0; i < m->kb.count; ++i) {
-    std::snprintf(buf, sizeof buf, "%02X ", m->kb.buffer[(m->kb.head + i) % kTypeAhead].scan);
-    got += buf;
+  for (int idle = 1, taken = 0; taken < 2; ++idle) {
+    m->host.poll(m->host.ctx, *m, idle < 2 ? idle : 2);
+    if (m->kb.count > 0) {
+      std::snprintf(buf, sizeof buf, "%02X ", m->kb.buffer[m->kb.head].scan);
+      got += buf;
+      m->kb.head = (m->kb.head + 1) % kTypeAhead;
+      --m->kb.count;
+      ++taken;
+      idle = 0;
+    }
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) break;
   }
   got += m->kb.shift ? "shift" : "noshift";
   std::ofstream(report) << got;

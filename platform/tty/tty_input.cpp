@@ -19,6 +19,12 @@ void TellShift(TtyInput& in, bool down, ModelInputs& out) {
 
 void TellKey(ModelInputs& out, KeyEvent e) { Add(out, ModelInput{ModelInput::Key, e, false, 0, 0, 0}); }
 
+// Ctrl+C is no key of the menu's (the terminal has no break key to give):
+// only its character reaches the program, which line input takes as
+// leaving the prompt.
+constexpr uint8_t kCtrlC = 0x03;
+KeyEvent CtrlCKey() { return KeyEvent{kPc98TextOnly, kCtrlC}; }
+
 bool WantShift(const TtyInput& in) { return in.latched || in.physicalShift || in.held; }
 
 // A key typed with SHIFT as part of it: hold SHIFT around it.
@@ -53,15 +59,35 @@ void TypedText(uint32_t u, ModelInputs& out) {
   TellKey(out, KeyEvent{kPc98TextOnly, static_cast<uint8_t>(c)});
 }
 
+// ESC always reaches the menu's normal table at once: a SHIFT press or a
+// mouse press whose release never came (a terminal that lost it, stray
+// bytes) would otherwise hold it back until the release. SHIFT+ESC and a
+// drag with ESC mean nothing, so ESC first lets both go.
+void EscLetsGo(TtyInput& in, ModelInputs& out) {
+  in.physicalShift = false;
+  in.latched = false;
+  in.held = false;
+  TellShift(in, false, out);
+  if (in.buttons != 0) {
+    in.buttons = 0;
+    Add(out, ModelInput{ModelInput::Pointer, KeyEvent{0, 0}, false, in.lastX, in.lastY, 0});
+  }
+}
+
 void OnKey(TtyInput& in, const TtyEvent& e, int64_t nowMs, ModelInputs& out) {
   if (e.action == 3) return;  // releases of keys other than SHIFT do nothing
-  PcKeyAction a = PcKeyToPc98(e.key, false);
+  if (e.key == PcKey::Escape) {
+    EscLetsGo(in, out);
+    TellKey(out, PcKeyToPc98(e.key, false).ev);
+    return;
+  }
+  bool shifted = (e.mods & kModShift) != 0;
+  PcKeyAction a = PcKeyToPc98(e.key, shifted || in.latched);
   if (a.kind == PcKeyAction::ShiftLatch) {
     if (e.action == 1) ToggleLatch(in, out);
     return;
   }
   if (a.kind == PcKeyAction::Nothing) return;
-  bool shifted = (e.mods & kModShift) != 0;
   if (in.kitty) in.physicalShift = shifted;
   if (shifted) HoldShift(in, nowMs, out);
   else DropHold(in, out);
@@ -70,7 +96,14 @@ void OnKey(TtyInput& in, const TtyEvent& e, int64_t nowMs, ModelInputs& out) {
 
 void OnKittyChar(TtyInput& in, const TtyEvent& e, ModelInputs& out) {
   if (e.action == 3) return;
-  if (e.mods & kModCtrl) return;  // Ctrl+C, Ctrl+Z, Ctrl+\ and the rest do nothing
+  if (e.mods & kModCtrl) {  // Ctrl+Z, Ctrl+\ and the rest do nothing
+    if (e.ch == 'c' && !(e.mods & kModAlt)) {
+      in.physicalShift = (e.mods & kModShift) != 0;
+      TellShift(in, WantShift(in), out);
+      TellKey(out, CtrlCKey());
+    }
+    return;
+  }
   bool shifted = (e.mods & kModShift) != 0;
   in.physicalShift = shifted;
   TellShift(in, WantShift(in), out);
@@ -114,8 +147,13 @@ void OnTypedChar(TtyInput& in, const TtyEvent& e, int64_t nowMs, ModelInputs& ou
     }
     return;
   }
+  if (c == kCtrlC) {
+    DropHold(in, out);
+    TellKey(out, CtrlCKey());
+    return;
+  }
   TypedKey t = PcTypedChar(c, in.layout);
-  if (!t.valid) return;  // control characters: Ctrl+C, Ctrl+Z, Ctrl+\ do nothing
+  if (!t.valid) return;  // other control characters: Ctrl+Z, Ctrl+\ do nothing
   if (t.shifted) HoldShift(in, nowMs, out);
   else DropHold(in, out);
   TellKey(out, t.ev);
@@ -151,6 +189,8 @@ void OnMouse(TtyInput& in, const TtyEvent& e, ModelInputs& out) {
   }
   x = x < 0 ? 0 : x > 639 ? 639 : x;
   y = y < 0 ? 0 : y > 399 ? 399 : y;
+  in.lastX = x;
+  in.lastY = y;
   Add(out, ModelInput{ModelInput::Pointer, KeyEvent{0, 0}, false, x, y, in.buttons});
 }
 

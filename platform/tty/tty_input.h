@@ -18,6 +18,10 @@
 
 namespace qk {
 
+// The most model inputs one terminal event gives (a SHIFT change and the
+// two bytes of a character; a pointer release, a SHIFT change and ESC).
+inline constexpr int kMaxInputsPerEvent = 3;
+
 // How long an emulated SHIFT stays down after the key typed with it.
 inline constexpr int kEmulatedShiftMs = 300;
 
@@ -30,6 +34,7 @@ struct TtyInput {
   bool held;           // emulated hold running
   int64_t releaseAtMs;
   int buttons;
+  int lastX, lastY;    // the pointer's last model position
   bool pixels;         // mouse reports are pixels (cell size below)
   int cellW, cellH;
   int foldedRow;       // the text row the terminal does not show; -1 none

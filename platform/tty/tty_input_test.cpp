@@ -101,12 +101,14 @@ TEST_F(TtyInputTest, F12LatchesShiftUntilPressedAgain) {
 }
 
 TEST_F(TtyInputTest, ControlKeysDoNothingAndKeypadKeysAreTheirOwn) {
-  EXPECT_EQ(Type("\x03\x1a\x1c\x13"), "");
+  // Ctrl+C only types its character (for line input): no key table has it.
+  EXPECT_EQ(Type("\x03\x1a\x1c\x13"), "k7F");
   EXPECT_EQ(Type("\x1bOq\x1bOp\x1bOk\x1bOm\x1bOn"), "k4A k4E k4D k4F k50");
   EXPECT_EQ(Type("\x1b" "1\x1b=\x1b,"), "k4A k4D k4F");  // Alt stands in for the keypad
-  EXPECT_EQ(Type("\x1b[2~\x1b[H\x7f\r"), "k35 k3E k0E k1C");
+  EXPECT_EQ(Type("\x1b[2~\x1b[H\x7f\r"), "k35 k0E k1C");  // Home alone does nothing
   EXPECT_EQ(Type("\x1b"), "");
   EXPECT_EQ(Wait(kEscTimeoutMs), "k00");
+  EXPECT_EQ(Type("\x1b[1;2H"), "S1 k3E");  // SHIFT+Home is CLR
 }
 
 TEST_F(TtyInputTest, KittyReportsShiftItself) {
@@ -117,10 +119,31 @@ TEST_F(TtyInputTest, KittyReportsShiftItself) {
   EXPECT_EQ(Type("\x1b[1;2P"), "k82");
   EXPECT_EQ(Type("\x1b[57441;1:3u"), "S0");
   // Keys with their own codes; releases and Ctrl keys do nothing.
-  EXPECT_EQ(Type("\x1b[57400u\x1b[57400;1:3u\x1b[99;5u\x1b[27u"), "k4A k00");
+  EXPECT_EQ(Type("\x1b[57400u\x1b[57400;1:3u\x1b[122;5u\x1b[27u"), "k4A k00");
+  EXPECT_EQ(Type("\x1b[99;5u"), "k7F");  // Ctrl+C: its character only
   // A key whose modifiers disagree with the SHIFT state corrects it.
   EXPECT_EQ(Type("\x1b[59:43;2u"), "S1 k26");
   EXPECT_EQ(Type("\x1b[97u"), "S0 k1D");
+}
+
+// A SHIFT or button press whose release never comes does not hold ESC
+// back: ESC lets both go and meets the normal table.
+TEST_F(TtyInputTest, EscLetsGoOfAShiftOrButtonNeverReleased) {
+  struct Case { const char* what; bool kitty; std::string press; const char* pressTold; } cases[] = {
+      {"kitty SHIFT, kitty terminal", true, "\x1b[57441;2u", "S1"},
+      {"kitty SHIFT, other terminal", false, "\x1b[57441;2u", "S1"},
+      {"F12 latch", false, "\x1b[24~", "S1"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    input_.kitty = c.kitty;
+    EXPECT_EQ(Type(c.press), c.pressTold) << c.what;
+    EXPECT_EQ(Type("\x1b"), "") << c.what;
+    EXPECT_EQ(Wait(kEscTimeoutMs), "S0 k00") << c.what;
+  }
+  SetUp();
+  EXPECT_EQ(Type("\x1b[<0;10;5M"), "p76,72/1");
+  EXPECT_EQ(Type("\x1b[27u"), "p76,72/0 k00");
 }
 
 TEST_F(TtyInputTest, MouseCellsBecomeCellCentresAndPixelsScale) {

@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kBlinkPhaseMs = 500;
 constexpr int kMaxIdleWaitMs = 50;
+constexpr int kHeldWaitMs = 2;  // the longest wait while events are held back for the program
 
 int64_t MonotonicMs() {
   timespec ts;
@@ -66,6 +67,10 @@ void ApplyChar(Machine& m, const WindowEvent& e) {
     return;
   }
   if (!Pc98KeyForChar(c, &k)) k = KeyEvent{kPc98TextOnly, c};
+  // Ctrl with a key types only its control character (Ctrl+C leaves the
+  // parameter prompt), as in the terminal: no key table acts on it, so
+  // Ctrl+C on the menu never runs the item of C.
+  if (e.ctrl) k.scan = kPc98TextOnly;
   uint8_t typed = e.typed;
   if (e.ctrl && c >= 'a' && c <= 'z') typed = static_cast<uint8_t>(c & 0x1F);
   else if (e.ctrl && c >= '@' && c <= '_') typed = static_cast<uint8_t>(c & 0x1F);
@@ -100,6 +105,9 @@ void ApplyText(Machine& m, const char* text) {
 void WindowApply(WindowHost& h, Machine& m, const WindowEvent& e) {
   switch (e.kind) {
     case WindowEvent::Key: {
+      // ESC ends the SHIFT latch, as in the terminal, so it always
+      // reaches the menu's normal table.
+      if (e.key == PcKey::Escape) h.latch = false;
       PcKeyAction a = PcKeyToPc98(e.key, m.kb.shift);
       if (a.kind == PcKeyAction::Key) KbPush(m, a.ev);
       else if (a.kind == PcKeyAction::ShiftLatch) h.latch = !h.latch;
@@ -195,22 +203,37 @@ void WindowPoll(void* ctx, Machine& m, int idlePolls) {
     WindowPresent(ctx, m);
     wait = WindowIdleWaitMs(h, m, h.clockMs());
   }
-  if (h.eventsCount == 0) {
-    constexpr int kCap = static_cast<int>(sizeof h.events / sizeof h.events[0]);
+  // The window is asked again once its batch is used up, or while keys of
+  // it wait for a program that is not taking keys (a drag's release may be
+  // behind them); events held back stay at the front.
+  constexpr int kCap = static_cast<int>(sizeof h.events / sizeof h.events[0]);
+  if (h.eventsAt > 0) {
+    std::memmove(h.events, h.events + h.eventsAt, sizeof h.events[0] * static_cast<size_t>(h.eventsCount));
     h.eventsAt = 0;
-    h.eventsCount = h.api->events(h.events, kCap, wait);
   }
-  const int n = h.eventsCount;
+  if (h.eventsCount > 0) wait = std::min(wait, kHeldWaitMs);
+  const bool ask = h.eventsCount == 0 || (m.kb.count > 0 && h.eventsCount < kCap);
+  const int n = ask ? h.api->events(h.events + h.eventsCount, kCap - h.eventsCount, wait) : 0;
+  h.eventsCount += n;
   // Up to a change of the buttons or of SHIFT: the program reads their
   // state, not their history, so a click that came in one batch with its
   // release must meet a poll of its own or it never happened.
   // A SHIFT change waits until the program has taken the keys typed before
   // it, so each key meets the key table of the SHIFT state it was typed
   // in; a program that takes no keys holds it back only briefly.
-  while (h.eventsCount > 0) {
-    const WindowEvent& e = h.events[h.eventsAt];
-    if (e.kind == WindowEvent::Shift && !ShiftChangeMayGo(m, h.clockMs(), h.shiftHeldSinceMs)) break;
-    ++h.eventsAt;
+  // Keys go one at a time, each once the program has taken the one before,
+  // so a burst is never lost to a type-ahead flush; the pointer passes keys
+  // held back (a drag must see its release), a SHIFT change never does.
+  int i = 0;
+  while (i < h.eventsCount) {
+    const WindowEvent e = h.events[i];
+    const bool typing = e.kind == WindowEvent::Key || e.kind == WindowEvent::Char || e.kind == WindowEvent::Text;
+    if (typing && m.kb.count > 0) {
+      ++i;
+      continue;
+    }
+    if (e.kind == WindowEvent::Shift && (i > 0 || !ShiftChangeMayGo(m, h.clockMs(), h.shiftHeldSinceMs))) break;
+    std::memmove(h.events + i, h.events + i + 1, sizeof h.events[0] * static_cast<size_t>(h.eventsCount - i - 1));
     --h.eventsCount;
     const int buttons = m.mouse.buttons;
     const bool shift = m.kb.shift;

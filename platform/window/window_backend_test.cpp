@@ -143,7 +143,7 @@ TEST_F(WindowHostTest, KeysReachTheKeyboardAsThePc98Delivers) {
       {KeyEv(PcKey::Escape), false, 0x00, 0x1B},
       {KeyEv(PcKey::Return), false, 0x1C, 0x0D},
       {KeyEv(PcKey::KpEnter), false, 0x1C, 0x0D},
-      {KeyEv(PcKey::Home), false, 0x3E, 0},    // CLR
+      {KeyEv(PcKey::Home), true, 0x3E, 0},     // CLR is SHIFT+Home
       {KeyEv(PcKey::Henkan), false, 0x35, 0},  // XFER
       {KeyEv(PcKey::F11), false, 0x35, 0},     // XFER on keyboards without Henkan
       {KeyEv(PcKey::Down), false, 0x3D, 0},
@@ -164,7 +164,7 @@ TEST_F(WindowHostTest, KeysReachTheKeyboardAsThePc98Delivers) {
       {CharEv(' ', ' '), false, 0x34, ' '},
       // No text came: the PC-98 keytop's character.
       {CharEv('2', 0), true, 0x02, '"'},
-      {CharEv('c', 0, true), false, 0x2B, 0x03},  // Ctrl+C
+      {CharEv('c', 0, true), false, 0x7F, 0x03},  // Ctrl+C: its character, no key of the menu's
       // Alt with the main keyboard for a keypad that is not there.
       {CharEv('7', 0, false, true), false, 0x42, '7'},
       {CharEv('=', 0, false, true), false, 0x4D, '='},
@@ -177,6 +177,10 @@ TEST_F(WindowHostTest, KeysReachTheKeyboardAsThePc98Delivers) {
     EXPECT_EQ(k.scan, c.scan);
     EXPECT_EQ(k.ch, c.ch);
   }
+  // Home alone moves about elsewhere: here it gives no key at all.
+  WindowApply(*h, *m, ShiftEv(false));
+  WindowApply(*h, *m, KeyEv(PcKey::Home));
+  EXPECT_TRUE(Keys().empty());
 }
 
 TEST_F(WindowHostTest, ShiftFollowsTheKeysAndTheLatch) {
@@ -190,6 +194,11 @@ TEST_F(WindowHostTest, ShiftFollowsTheKeysAndTheLatch) {
   EXPECT_EQ(m->kb.count, 0);
   WindowApply(*h, *m, KeyEv(PcKey::F12));
   EXPECT_FALSE(m->kb.shift);
+  // ESC ends the latch and meets the normal table.
+  WindowApply(*h, *m, KeyEv(PcKey::F12));
+  WindowApply(*h, *m, KeyEv(PcKey::Escape));
+  EXPECT_FALSE(m->kb.shift);
+  EXPECT_EQ(Keys().size(), 1u);
   // A pass's reset of the keyboard does not lose a SHIFT still held.
   WindowApply(*h, *m, ShiftEv(true));
   m->kb = Keyboard{};
@@ -252,6 +261,29 @@ TEST_F(WindowHostTest, EachClickAndShiftChangeMeetsAPollOfItsOwn) {
   EXPECT_EQ(fake->waits.size(), 1u) << "the window is asked again only once its batch is used up";
   WindowPoll(h.get(), *m, 0);
   EXPECT_EQ(fake->waits.size(), 2u);
+}
+
+// Keys of one batch go over one at a time: the menu's flush after each move
+// drops none of them, and a drag's release behind a waiting key arrives.
+TEST_F(WindowHostTest, ABurstOfKeysReachesTheProgramKeyByKey) {
+  fake->queue = {KeyEv(PcKey::Down), KeyEv(PcKey::Down), KeyEv(PcKey::Down), KeyEv(PcKey::Down),
+                 KeyEv(PcKey::Down), KeyEv(PcKey::Up), KeyEv(PcKey::Return)};
+  std::string taken;
+  for (int i = 0; i < 20; ++i) {
+    WindowPoll(h.get(), *m, 0);
+    for (const KeyEvent& k : Keys()) taken += std::to_string(k.scan) + " ";
+    DosFlushKeys(*m);
+  }
+  EXPECT_EQ(taken, "61 61 61 61 61 58 28 ");
+  fake->queue = {PointerEv(10, 40, 1), KeyEv(PcKey::Down), KeyEv(PcKey::Up), PointerEv(10, 40, 0)};
+  WindowPoll(h.get(), *m, 0);
+  EXPECT_EQ(m->mouse.buttons, 1);
+  for (int i = 0; i < 3; ++i) WindowPoll(h.get(), *m, 0);  // nobody takes the key
+  EXPECT_EQ(m->mouse.buttons, 0);
+  ASSERT_EQ(m->kb.count, 1);
+  EXPECT_EQ(Keys()[0].scan, 0x3D);
+  WindowPoll(h.get(), *m, 0);
+  EXPECT_EQ(Keys().at(0).scan, 0x3A);
 }
 
 TEST_F(WindowHostTest, ShiftReleaseWaitsForTheKeyTypedWithIt) {

@@ -18,6 +18,11 @@ rm -f "$build"/qk_*.deb
 (cd "$build" && cpack -G DEB >cpack.log 2>&1) || fail "cpack: $(cat "$build/cpack.log")"
 deb=$(ls "$build"/qk_*.deb)
 echo "$(basename "$deb"): Depends: $(dpkg-deb -f "$deb" Depends); Recommends: $(dpkg-deb -f "$deb" Recommends)"
+dpkg-deb -c "$deb" >"$build/deb-contents"
+for f in ./usr/share/bash-completion/completions/qk ./usr/share/zsh/vendor-completions/_qk \
+  ./usr/share/fish/vendor_completions.d/qk.fish; do
+  grep -q " $f\$" "$build/deb-contents" || fail "the package does not hold $f"
+done
 if command -v lintian >/dev/null 2>&1; then
   lintian --fail-on error "$deb" || fail "lintian reports an error"
 else

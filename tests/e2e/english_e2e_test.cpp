@@ -129,5 +129,25 @@ TEST_F(LanguageOfCheck, FindingsQuoteTheMenuInItsLanguage) {
   }
 }
 
+// The English starter's "(empty)" rows are free rows for qk add, whichever
+// language the account has now.
+TEST_F(LanguageOfCheck, EmptyRowsOfEitherLanguageAreFree) {
+  std::string starter(32768, '\0');
+  starter.resize(StarterLibrary(reinterpret_cast<uint8_t*>(starter.data()), starter.size(), kEnglishTexts));
+  for (const char* language : {"", "ja"}) {
+    SCOPED_TRACE(language);
+    env["LANGUAGE"] = language;
+    env["LANG"] = "C.UTF-8";
+    WriteAll(drive + "/MENU.LB", starter);
+    const QkRun r = Qk({"add", "--page", "1", "Uptime", "--", "uptime"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Row 18, the first "(empty)" of page 1, holds it; nothing else moved.
+    std::string want = starter;
+    const std::string empty = "/018    (empty)\r\n";
+    want.replace(want.find(empty), empty.size(), "/018    Uptime\r\nuptime\r\n");
+    EXPECT_EQ(ReadAll(drive + "/MENU.LB"), want);
+  }
+}
+
 }  // namespace
 }  // namespace qk::test

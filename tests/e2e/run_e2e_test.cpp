@@ -117,12 +117,65 @@ TEST(RunItem, DirectKeysRunTheirItems) {
   }
 }
 
-TEST(RunItem, ADirectKeyOnAnEmptySlotCannotWriteABatch) {
+// A key whose item the library lacks (a direct key, SHIFT in-page keys,
+// RETURN on an empty row, XFER and the page-edit keys without an editor
+// item, B in the contents view of an empty row) rings the bell and leaves
+// the screen as it was; the menu goes on and ESC ends it as ever.
+TEST(RunItem, AKeyWithoutAnItemOnlyRingsTheBell) {
   Sandbox box;
   box.Write(box.OnA("MENU.LB"), Library(NumberedItems(20)));
-  PassResult r = box.Run("key 5\nsnap err\nkey RETURN\n");
+  struct Case { const char* what; const char* keys; } cases[] = {
+      {"direct key", "key 5\n"},
+      {"letter", "key Q\n"},
+      {"keypad", "key KP3\n"},
+      {"XFER", "key XFER\n"},
+      {"page edit", "key ;\n"},
+      {"page edit of the page", "key /\n"},
+      {"RETURN on page 2", "key F2\nsnap before\nkey RETURN\n"},
+      {"SHIFT+f1 on page 2", "key F2\nsnap before\nshift down\nkey F1\nshift up\n"},
+      {"SHIFT+1 on page 2", "key F2\nsnap before\nshift down\nkey 1\nshift up\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string script = c.keys;
+    if (script.find("snap before") == std::string::npos) script = "snap before\n" + script;
+    PassResult r = box.Run(script + "snap after\nkey ESC\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(box.Snap("after.txt"), box.Snap("before.txt"));
+    EXPECT_EQ(box.Snap("after.attr"), box.Snap("before.attr"));
+    EXPECT_EQ(box.Snap("after.pgm"), box.Snap("before.pgm"));
+    EXPECT_EQ(std::stoi(box.SnapState("after", "bells")), std::stoi(box.SnapState("before", "bells")) + 1);
+    EXPECT_EQ(box.Read(box.OnA("QK$.BAT")), "CLS\r\nSET QKLIB=A:\\MENU.LB\r\n") << "ended by ESC, not by an error";
+  }
+  // In the contents view of an empty row, B rings the bell and the view stays.
+  PassResult r = box.Run("key F2\nkey SPACE\nsnap before\nkey B\nsnap after\nkey SPACE\nkey ESC\n");
   EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_EQ(box.SnapRow("err", 1), "ﾊﾞｯﾁﾌｧｲﾙが作成できません");
+  EXPECT_EQ(box.Snap("after.txt"), box.Snap("before.txt"));
+  EXPECT_EQ(std::stoi(box.SnapState("after", "bells")), std::stoi(box.SnapState("before", "bells")) + 1);
+}
+
+// ESC ends the menu with SHIFT held too (a SHIFT whose release was lost, a
+// latched one); the record keeps the selection from before SHIFT.
+TEST(RunItem, EscEndsTheMenuWhileShiftIsHeld) {
+  Sandbox box;
+  box.Write(box.OnA("MENU.LB"), Library(NumberedItems(20)));
+  PassResult r = box.Run("key DOWN\nshift down\nkey ESC\n");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(box.Read(box.OnA("MENU.LB")).substr(0, 4), "0102");
+  EXPECT_EQ(box.Read(box.OnA("QK$.BAT")), "CLS\r\nSET QKLIB=A:\\MENU.LB\r\n");
+}
+
+// A time-out with no time-out item does nothing at all; the menu goes on.
+TEST(RunItem, ATimeOutWithoutItsItemDoesNothing) {
+  Sandbox box;
+  std::vector<std::string> lines = NumberedItems(20);
+  lines[0] = "0101000000C8";
+  lines.insert(lines.begin() + 1, "#53 01");
+  box.Write(box.OnA("MENU.LB"), Library(lines));
+  PassResult r = box.Run("snap before\nwait 30\nsnap after\nkey DOWN\nkey ESC\n");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(box.SnapState("after", "bells"), box.SnapState("before", "bells"));
+  EXPECT_EQ(box.Read(box.OnA("MENU.LB")).substr(0, 4), "0102");
 }
 
 TEST(RunItem, ShiftShowsTheOverlayAndRunsItemsOfThePage) {

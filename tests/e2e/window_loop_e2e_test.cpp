@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,12 +52,16 @@ int Differences(const Rgb& a, const Rgb& b, const std::vector<Box>& skip) {
 }
 
 // ASCII text as the window draws it in the console's white on black: the
-// dots of its cells, 16 rows of 8 x len pixels.
-std::vector<uint8_t> TextDots(const std::string& text) {
+// dots of its cells, 16 rows of 8 x len pixels. A command's text shows the
+// backslash and ~ with their ASCII glyphs, the menu's the PC-98's yen and
+// overline.
+std::vector<uint8_t> TextDots(const std::string& text, bool commandText = false) {
   auto m = std::make_unique<Machine>();
   MachineReset(*m);
   m->con.cursorShown = false;
   PutText(m->text, 0, 0, reinterpret_cast<const uint8_t*>(text.data()), int(text.size()), int(text.size()));
+  for (size_t i = 0; commandText && i < text.size(); ++i)
+    if (text[i] == '\\' || text[i] == '~') m->text.ch[i] = static_cast<uint16_t>(kAsciiGlyphCell | text[i]);
   std::vector<uint8_t> rgb(kScreenRgbBytes), dots;
   if (!ComposeScreen(*m, rgb.data(), true)) return dots;
   for (int y = 0; y < 16; ++y)
@@ -65,8 +70,8 @@ std::vector<uint8_t> TextDots(const std::string& text) {
 }
 
 // Whether the text stands in some text cell of the shot.
-bool HasText(const Rgb& shot, const std::string& text) {
-  std::vector<uint8_t> dots = TextDots(text);
+bool HasText(const Rgb& shot, const std::string& text, bool commandText = false) {
+  std::vector<uint8_t> dots = TextDots(text, commandText);
   if (!shot.ok || dots.empty()) return false;
   const size_t w = text.size() * 24;
   for (int row = 0; row < 25; ++row)
@@ -74,6 +79,24 @@ bool HasText(const Rgb& shot, const std::string& text) {
       bool same = true;
       for (int y = 0; y < 16 && same; ++y)
         same = std::memcmp(&shot.px[(size_t(row * 16 + y) * kScreenW + col * 8) * 3], &dots[y * w], w) == 0;
+      if (same) return true;
+    }
+  return false;
+}
+
+// Whether the text stands in white in some text row of the shot, over any
+// background that is not white itself (the parameter screen's panel).
+bool HasWhiteText(const Rgb& shot, const std::string& text) {
+  std::vector<uint8_t> dots = TextDots(text);
+  if (!shot.ok || dots.empty()) return false;
+  const size_t w = text.size() * 24;
+  auto white = [](const uint8_t* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
+  for (int row = 0; row < 25; ++row)
+    for (int col = 0; col + int(text.size()) <= 80; ++col) {
+      bool same = true;
+      for (int y = 0; y < 16 && same; ++y)
+        for (size_t x = 0; x < w && same; x += 3)
+          same = white(&shot.px[(size_t(row * 16 + y) * kScreenW + col * 8) * 3 + x]) == white(&dots[y * w + x]);
       if (same) return true;
     }
   return false;
@@ -168,8 +191,8 @@ class WindowLoop : public ::testing::Test {
     });
   }
 
-  bool Shows(const std::string& text) {
-    return Until([&] { return HasText(Shot(), text); });
+  bool Shows(const std::string& text, bool commandText = false) {
+    return Until([&] { return HasText(Shot(), text, commandText); });
   }
 
   // Processes working in the test's folder: the loop's and every command's.
@@ -319,6 +342,86 @@ TEST_F(WindowLoop, AnErrorEndKeepsItsMessage) {
   EXPECT_EQ(Code(), 1);
   EXPECT_NE(ReadFile(dir_ + "/err").find("qk_exe: "), std::string::npos) << ReadFile(dir_ + "/err");
   EXPECT_TRUE(x_->Windows("QK").empty());
+}
+
+// Keys without an item (letters, XFER without an editor item) and Home
+// leave the menu as it was and end nothing: the next RETURN runs the item
+// and the library keeps its labels.
+TEST_F(WindowLoop, StrayKeysChangeNothing) {
+  Items({"/lst    一覧", "echo ran >> A:\\RAN.TXT", "/dfh    空き", "df"});
+  Start();
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown());
+  x_->Xdo("key q j Insert F11 semicolon Home");
+  EXPECT_TRUE(MenuShown());
+  x_->Xdo("key Return");
+  ASSERT_TRUE(Until([&] { return ReadFile(dir_ + "/a/RAN.TXT") == "ran\n"; })) << ReadFile(dir_ + "/err");
+  ASSERT_TRUE(MenuShown());
+  x_->Xdo("key Escape");
+  EXPECT_EQ(Code(), 0) << ReadFile(dir_ + "/err");
+  const std::string library = ReadFile(dir_ + "/a/MENU.LB");
+  EXPECT_NE(library.find("/lst    "), std::string::npos);
+  EXPECT_NE(library.find("/dfh    "), std::string::npos);
+}
+
+// Keys typed together reach the menu one at a time: five Downs move five
+// rows and the RETURN after three Ups runs the item three rows up.
+TEST_F(WindowLoop, KeysTypedTogetherAllAct) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 8; ++i) {
+    char label[32];
+    std::snprintf(label, sizeof label, "/%02d     項目", i);
+    lines.push_back(label);
+    lines.push_back("echo " + std::to_string(i) + " > A:\\RAN.TXT");
+  }
+  Items(lines);
+  Start();
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown());
+  x_->Xdo("key --delay 0 Down Down Down Down Down Up Up Up Return");
+  ASSERT_TRUE(Until([&] { return !ReadFile(dir_ + "/a/RAN.TXT").empty(); })) << ReadFile(dir_ + "/err");
+  EXPECT_EQ(ReadFile(dir_ + "/a/RAN.TXT"), "3\n");
+  x_->Xdo("key Escape");
+  EXPECT_EQ(Code(), 0) << ReadFile(dir_ + "/err");
+}
+
+// At the parameter prompt ESC empties the line, ESC on an empty line goes
+// back to the menu, and Delete types nothing.
+TEST_F(WindowLoop, TheParameterPromptCanBeLeft) {
+  Items({"/001    引数", "echo x%1x > A:\\ARG.TXT"});
+  Start();
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown());
+  x_->Xdo("key Return");
+  ASSERT_TRUE(Until([&] { return HasWhiteText(Shot(), "(%1)="); })) << ReadFile(dir_ + "/err");
+  x_->Xdo("type abc");
+  ASSERT_TRUE(Until([&] { return HasWhiteText(Shot(), ")=abc"); }));
+  x_->Xdo("key Escape");
+  ASSERT_TRUE(Until([&] { Rgb shot = Shot();
+    return !HasWhiteText(shot, ")=abc") && HasWhiteText(shot, "(%1)="); }));
+  x_->Xdo("key Escape");
+  ASSERT_TRUE(MenuShown());
+  x_->Xdo("key Return");
+  ASSERT_TRUE(Until([&] { return HasWhiteText(Shot(), "(%1)="); }));
+  x_->Xdo("key a Delete b Return");
+  ASSERT_TRUE(Until([&] { return !ReadFile(dir_ + "/a/ARG.TXT").empty(); })) << ReadFile(dir_ + "/err");
+  EXPECT_EQ(ReadFile(dir_ + "/a/ARG.TXT"), "xabx\n");
+  EXPECT_TRUE(MenuShown());
+}
+
+// Commands' output shows 5Ch and 7Eh as a backslash and a tilde, while the
+// menu keeps the PC-98's yen sign in its library path (MenuShown compares
+// with the headless screen, byte for byte as the PC-98 draws it).
+TEST_F(WindowLoop, CommandsShowBackslashAndTilde) {
+  Items({"/001    記号", "printf '%%s\\n' 'AB\\CD~EF'", "PAUSE"});
+  Start();
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown());
+  x_->Xdo("key Return");
+  ASSERT_TRUE(Shows("AB\\CD~EF", true)) << ReadFile(dir_ + "/err");
+  EXPECT_FALSE(HasText(Shot(), "AB\\CD~EF"));
+  x_->Xdo("key space");
+  EXPECT_TRUE(MenuShown());
 }
 
 }  // namespace

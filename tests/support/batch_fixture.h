@@ -96,7 +96,9 @@ class QkFixture : public ::testing::Test {
   }
 
   // `tag` keeps the output of loops that run side by side apart.
-  pid_t Start(const std::vector<std::string>& args, const std::string& cwd = "", const std::string& tag = "") {
+  // `program`: another program than qk (a shell for a pipeline).
+  pid_t Start(const std::vector<std::string>& args, const std::string& cwd = "", const std::string& tag = "",
+              const std::string& program = QK_BATCH_PATH) {
     std::vector<std::string> envs;
     for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
     std::string outPath = root + "/stdout" + tag, errPath = root + "/stderr" + tag;
@@ -111,7 +113,7 @@ class QkFixture : public ::testing::Test {
       dup2(err, 2);
       if (chdir((cwd.empty() ? drive : cwd).c_str()) != 0) _exit(126);
       std::vector<char*> argv, envp;
-      std::string prog = QK_BATCH_PATH;
+      std::string prog = program;
       argv.push_back(prog.data());
       std::vector<std::string> a = args;
       for (auto& s : a) argv.push_back(s.data());

@@ -52,6 +52,10 @@ void CellGlyph(uint16_t word, uint8_t rows[kCellH]) {
     std::memcpy(rows, SingleByteGlyph(lo), kCellH);
     return;
   }
+  if (word >> 8 == kAsciiGlyphCell >> 8 && lo > 0x20 && lo < 0x7F) {
+    std::memcpy(rows, AsciiGlyph(lo), kCellH);
+    return;
+  }
   // A JIS half: (j1 - 20h, j2), with bit 7 of the low byte set in the
   // right half.
   const bool right = (lo & 0x80) != 0;

@@ -31,6 +31,7 @@ struct FontCache {
   FT_Library lib = nullptr;
   FT_Face kanji = nullptr;
   uint8_t single[256][kRowsPerGlyph] = {};
+  uint8_t ascii[128][kRowsPerGlyph] = {};
   Slot slot[kJisSide * kJisSide] = {};
   uint16_t dbl[kJisSide * kJisSide][kRowsPerGlyph] = {};
 };
@@ -114,6 +115,19 @@ bool Load(FontCache& c) {
   // The cell shows nothing for these, whatever the font has there.
   std::memset(c.single[0x00], 0, kRowsPerGlyph);
   std::memset(c.single[0x20], 0, kRowsPerGlyph);
+  // The same design's ASCII set, for commands' text; optional: without it
+  // those cells show the single-byte glyphs.
+  std::memcpy(c.ascii, c.single, sizeof c.ascii);
+  FT_Face latin = OpenFace(c, "shnm8x16a", "ISO8859");
+  if (latin != nullptr) {
+    for (unsigned code = 0x21; code < 0x7F; ++code) {
+      uint16_t rows[kRowsPerGlyph];
+      if (!ReadGlyph(latin, code, 8, rows)) continue;
+      for (int r = 0; r < kRowsPerGlyph; ++r) c.ascii[code][r] = static_cast<uint8_t>(rows[r]);
+    }
+    FT_Done_Face(latin);
+  }
+  c.failure[0] = '\0';
   c.kanji = OpenFace(c, "shnmk16", "JISX0208");
   return c.kanji != nullptr;
 }
@@ -131,6 +145,8 @@ bool FontsOpen(const char** failure) {
 }
 
 const uint8_t* SingleByteGlyph(uint8_t code) { return Cache().single[code]; }
+
+const uint8_t* AsciiGlyph(uint8_t code) { return code < 0x80 ? Cache().ascii[code] : Cache().single[code]; }
 
 const uint16_t* DoubleByteGlyph(uint8_t j1, uint8_t j2) {
   if (j1 < 0x21 || j1 > 0x7E || j2 < 0x21 || j2 > 0x7E) return nullptr;
