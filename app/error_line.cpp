@@ -11,6 +11,7 @@
 #include "library/backup_hint.h"
 #include "platform/dos.h"
 #include "platform/sjis.h"
+#include "platform/tty/tty_term.h"
 
 namespace qk {
 namespace {
@@ -23,9 +24,32 @@ bool Is(Message msg, const SjisText<N>& t) { return Is(msg, Msg(t)); }
 
 void Copy(char* out, size_t cap, const char* s) { std::snprintf(out, cap, "%s", s); }
 
-void WriteAll(const char* s, size_t n) {
+// Why no library was named: the variable the command tail's selector named,
+// or QKLIB when the tail names none.
+void NoLibraryReason(const Program& p, char* out, size_t cap) {
+  const uint8_t* tail = p.m.dos.tail;
+  const int n = tail[0] > 127 ? 127 : tail[0];
+  const uint8_t* text = tail + 1;
+  int len = 0;
+  while (len < n && text[len] != '\r') ++len;
+  bool blank = true;
+  for (int i = 0; i < len; ++i)
+    if (text[i] != ' ') blank = false;
+  if (blank) {
+    Copy(out, cap, "no library named: QKLIB is not set and no library was given");
+    return;
+  }
+  const uint8_t sel = len > 1 ? text[1] : 0;
+  if (sel <= 0x20 || sel == '=' || sel >= 0x7F) {
+    Copy(out, cap, "no library named: the argument names no QK_x variable");
+    return;
+  }
+  std::snprintf(out, cap, "no library named: QK_%c is not set", sel >= 'a' && sel <= 'z' ? sel - 32 : sel);
+}
+
+void WriteAll(int fd, const char* s, size_t n) {
   while (n > 0) {
-    ssize_t w = write(2, s, n);
+    ssize_t w = write(fd, s, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return;
     s += w;
@@ -54,7 +78,8 @@ void ErrorSubject(const Program& p, Message msg, char* out, size_t cap) {
   }
 }
 
-void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath, const char* hint) {
+void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath, const char* hint, int fd,
+                    const char* prefix) {
   char line[4 * kHostPath + 512];
   size_t n = 0;
   auto add = [&](const char* s, size_t len) {
@@ -67,6 +92,7 @@ void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath, cons
     char utf8[1024];
     add(utf8, SjisToUtf8(s, len, utf8, sizeof utf8));
   };
+  addText(prefix);
   addText("qk_exe: ");
   addSjis(msg.text, static_cast<size_t>(msg.len));
   if (dosPath && *dosPath) {
@@ -83,7 +109,7 @@ void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath, cons
     addText(hint);
   }
   addText("\n");
-  WriteAll(line, n);
+  WriteAll(fd < 0 ? 2 : fd, line, n);
 }
 
 void ReportErrorEnd(const Program& p) {
@@ -93,9 +119,10 @@ void ReportErrorEnd(const Program& p) {
   char host[kHostPath] = "";
   if (std::strcmp(dos, "_._") == 0) {
     dos = "";  // the placeholder: no usable library path
-    Copy(host, sizeof host,
-         p.paths.libPathBad ? "the library's path has more than 39 characters or a control character"
-                            : "no library named: set QKLIB or give one");
+    if (p.paths.libPathBad)
+      Copy(host, sizeof host, "the library's path has more than 39 characters or a control character");
+    else
+      NoLibraryReason(p, host, sizeof host);
   } else if (*dos == 0 && p.paths.batchDirBad) {
     Copy(host, sizeof host, "QKTMP has more than 27 characters or a control character");
   } else if (*dos && !ResolveDosPath(p.m.dos, dos, host, sizeof host, true)) {
@@ -105,13 +132,22 @@ void ReportErrorEnd(const Program& p) {
   // says where, and how to put it back.
   char hint[3 * kHostPath] = "";
   if (Is(msg, Txt(p).noLibrary)) LibraryBackupHint(p, hint, sizeof hint);
-  PrintErrorLine(msg, dos, host, hint);
+  // A rewrite that stopped rather than give the new file less than the
+  // old one had says what it could not keep.
+  if (p.m.dos.notKept && hint[0] == 0) Copy(hint, sizeof hint, p.m.dos.notKept);
+  int endFd = -1;
   const char* fd = std::getenv(kEndFdVariable);
   if (fd && *fd) {
     char* end = nullptr;
     long n = std::strtol(fd, &end, 10);
-    if (*end == 0 && n > 2 && n < 1024 && write(static_cast<int>(n), "E", 1) < 0) return;
+    if (*end == 0 && n > 2 && n < 1024) endFd = static_cast<int>(n);
   }
+  if (endFd >= 0 && isatty(2) && TtyLoopHoldsScreen(2)) {
+    PrintErrorLine(msg, dos, host, hint, endFd, "E");
+    return;
+  }
+  PrintErrorLine(msg, dos, host, hint);
+  if (endFd >= 0 && write(endFd, "E", 1) < 0) return;
 }
 
 }  // namespace qk

@@ -19,11 +19,15 @@ void ErrorSubject(const Program& p, Message msg, char* out, size_t cap);
 // the message converted from Shift-JIS; the DOS part is left out when
 // dosPath is empty, the host part when hostPath is. A hint (UTF-8) follows
 // after "; " when one is given.
-void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath, const char* hint = nullptr);
+// To `fd` when given (-1: stderr), after `prefix`.
+void PrintErrorLine(Message msg, const char* dosPath, const char* hostPath, const char* hint = nullptr, int fd = -1,
+                    const char* prefix = "");
 
 // After an error end: the line on stderr, and the error end reported to the
-// batch processor on the descriptor it named (QKENDFD). Nothing after any
-// other end.
+// batch processor on the descriptor it named (QKENDFD). While the loop holds
+// the alternate screen of the terminal stderr is, the line follows the "E"
+// there instead, for the batch processor to write once that screen is gone.
+// Nothing after any other end.
 void ReportErrorEnd(const Program& p);
 
 }  // namespace qk

@@ -4,6 +4,7 @@
 #include "app/error_line.h"
 #include "app/host_options.h"
 #include "app/lifecycle.h"
+#include "app/loop_parent.h"
 #include "app/pass.h"
 #include "core/language.h"
 #include "platform/backend.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv, char** envp) {
   int code = qk::HostOptions(argc, argv);
   if (code >= 0) return code;
+  qk::EndWithParent();
 #ifdef QK_WINDOW_TWIN
   code = qk::HandWindowToTwin(QK_WINDOW_TWIN, argv, envp);
   if (code >= 0) return code;

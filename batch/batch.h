@@ -46,6 +46,17 @@ struct BatchLine {
   size_t len;
 };
 
+// The names of the variables a shell line's paths are handed over in:
+// QK_ARG_1, QK_ARG_2, ... in the command's environment only.
+inline constexpr const char* kShellValuePrefix = "QK_ARG_";
+inline constexpr int kShellValues = 32;
+struct ShellValues {
+  char text[kBatchExpanded * 4];       // NAME=value entries, one after another
+  size_t used;
+  const char* entry[kShellValues + 1];  // null-terminated
+  int count;
+};
+
 struct BatchState {
   BatchFrame frames[kBatchDepth];
   int depth;              // frames in use; 0: no batch runs
@@ -59,8 +70,12 @@ struct BatchState {
   int lastStatus;         // exit status of the last command
   bool lastPassError;     // the last pass of the menu ended with an error
   bool stopped;           // qk stopped the loop (and said why)
-  int lockFd;             // the user's batch folder, locked; -1: none
+  int lockFd;             // the batch folder, locked for the loop's life; -1: none
   char privateFolder[kHostPath];  // this loop's own batch folder; "": none
+  bool loopSet;                   // this loop set QKLOOP
+  bool outerLoopSet;              // ... which held outerLoop before
+  char outerLoop[kHostPath];
+  ShellValues shellValues;  // the paths of the shell line that runs
   bool once;              // qk run: the launcher is not run again
 };
 
@@ -105,11 +120,17 @@ void StopLoop(BatchState& st, const char* text, const char* what);
 int LoopExitCode(const BatchState& st);
 
 // --- the batch folder (loop_folder.cpp) ---
-// With QKTMP unset: a private folder for this loop on a free drive letter,
-// QKTMP set to that drive's root. With QKTMP set: a lock on that folder, so
-// a second loop refuses to start. False after a one-line message.
+// Set by every loop for what it runs: the QKTMP of that loop. A qk that
+// inherits it with the same QKTMP runs inside a loop's item.
+inline constexpr const char* kLoopVariable = "QKLOOP";
+// With QKTMP unset, or inherited from an outer loop: a private folder for
+// this loop on a free drive letter, QKTMP set to that drive's root; private
+// folders of loops that are gone are removed first. With QKTMP set: that
+// folder. Either is locked, so a second loop there refuses to start. False
+// after a one-line message.
 bool PrepareBatchFolder(BatchState& st);
-// The lock released, the private folder removed.
+// The lock released, the private folder removed, QKLOOP as it was (a tool
+// such as qk run has a loop of its own inside the running one).
 void ReleaseBatchFolder(BatchState& st);
 // The highest drive letter without a folder, 0 when none is free.
 char FreeDrive(const BatchState& st);
@@ -120,10 +141,24 @@ bool MapDrive(BatchState& st, char letter, const char* folder);
 // Whether qk's argument is a host path rather than a selector letter or a
 // DOS path ("X:...").
 bool IsHostPathArgument(const char* arg);
-// The DOS path (UTF-8) of the library at host path `arg`, mapping its folder
-// onto a drive letter when no mapped drive holds it. 0, or an exit code
-// after a one-line message.
-int HostLibraryArgument(BatchState& st, const char* arg, char* out, size_t cap);
+// Whether a value of QKLIB or QK_x is a host path ("/...", "~/...", "./...",
+// "../..."); anything else is the DOS path the menu program takes.
+bool IsHostPathValue(const char* value);
+// A host path with a leading "~/" taken as the home folder, into out.
+void HomePath(const char* path, char* out, size_t cap);
+// The DOS path (UTF-8) of the library at host path `arg` ("~/" is the home
+// folder), mapping its folder onto a drive letter when no mapped drive
+// holds it. 0, or an exit code after a one-line message naming `shown`
+// (the path itself when null).
+int HostLibraryArgument(BatchState& st, const char* arg, char* out, size_t cap, const char* shown = nullptr);
+// qk's words checked before anything is set up or shown: at most one, a
+// subcommand, a DOS path, a host path, or a selector letter whose QK_x is
+// set. 0, or 2 after one line on stderr.
+int CheckLoopArguments(int argc, const char* const* argv);
+// The variable the menu will take its library from (QKLIB with no
+// argument, QK_x for a selector), when it holds a host path, set to the DOS
+// path of that library. 0, or an exit code after a one-line message.
+int HostLibraryVariable(BatchState& st, const char* arg);
 
 // Reads the line that starts at `offset` of the file: its bytes before CR,
 // LF or the end mark (at most cap), the full length in `len` (it may exceed
@@ -156,17 +191,21 @@ bool IsDrivePath(const uint8_t* s, size_t n);
 // directory or the batch directory, or a DOS or host path to one, found
 // without regard to case. False when the word names no batch file.
 bool FindBatchFile(const BatchState& st, const uint8_t* word, size_t n, char* out, size_t cap);
-// The line as the host shell gets it: UTF-8, every drive-qualified DOS path
-// on a mapped drive replaced by its host path (quoted for the shell when
-// needed). False when it does not fit, or when a word names an unmapped
-// drive (*badDrive is then set).
-bool ShellForm(const BatchState& st, const BatchLine& line, size_t from, char* out, size_t cap,
-               bool* badDrive);
 // Text for the terminal: Shift-JIS parts converted to UTF-8.
 size_t TerminalText(const BatchLine& line, size_t from, size_t to, char* out, size_t cap);
 // dir/entry for the entry `name` means without regard to case, by the
 // machine model's own lookup; false when none.
 bool FindNoCase(const char* dir, const char* name, char* out, size_t cap);
+
+// --- the line for the host shell (shell_form.cpp) ---
+// The line as the host shell gets it: UTF-8, every drive-qualified DOS path
+// on a mapped drive and every path variable's value turned into its host
+// path, which stays one word and never shell syntax wherever it stands (a
+// path that is not plain characters goes into `values`, and the line refers
+// to it). False when it does not fit, or when a word names an unmapped
+// drive (*badDrive is then set).
+bool ShellForm(const BatchState& st, const BatchLine& line, size_t from, char* out, size_t cap,
+               bool* badDrive, ShellValues& values);
 
 // --- child processes (spawn.cpp) ---
 // How a child ended.
@@ -181,9 +220,11 @@ struct ChildEnd {
 // to it; after a death by signal the terminal is restored. `menu`: the
 // program is QK_EXE (its error end is reported, and it is known to use the
 // alternate screen).
-// `env`: the environment is ChildEnvironment(*env, menu) (this process's
-// own when null).
-ChildEnd SpawnWait(const char* path, char* const argv[], bool menu, const BatchState* env = nullptr);
+// `env`: the environment is ChildEnvironment(*env, menu, extra) (this
+// process's own when null). The menu program ends with a hang-up when qk
+// dies.
+ChildEnd SpawnWait(const char* path, char* const argv[], bool menu, const BatchState* env = nullptr,
+                   const char* const* extra = nullptr);
 // SIGTERM, SIGHUP and SIGINT end the loop: they are passed to the running
 // child, and PendingSignal tells the loop which one came.
 void InstallSignalHandlers();
@@ -192,9 +233,27 @@ int PendingSignal();  // 0: none
 // --- the terminal (terminal.cpp) ---
 // Saves the modes of qk's terminal, once at start.
 void SaveTerminal();
-// Puts back the saved modes, leaves the alternate screen, mouse reporting
-// off, cursor shown.
+// Puts back the saved modes, leaves the alternate screen (or, while the
+// loop holds it, comes back to it), mouse reporting off, cursor shown.
 void RestoreTerminal(bool menu);
+// The loop's whole session on the terminal's alternate screen, so the
+// terminal shows what it showed before once the loop ends (the terminal
+// display only; a loop inside another loop's item uses the outer one's).
+void EnterLoopScreen();
+// Back on the terminal's own screen; the lines kept meanwhile written.
+void LeaveLoopScreen();
+// After a command: a command that left the alternate screen (a full-screen
+// program ending) is taken back to the loop's.
+void BackOnLoopScreen();
+// Ctrl+Z: the shell gets its own screen while the loop is stopped, and the
+// loop's comes back (cleared, the stopped program draws anew) on fg.
+void SuspendLoopScreen();
+void ResumeLoopScreen();
+// Lines on stderr while the loop holds the screen, kept to be written again
+// once it has left; `relayed` is the menu's own line, never written before.
+// Each menu pass forgets what came before it.
+void KeepAfterLoop(const char* text, size_t len, bool relayed);
+void ForgetKeptLines();
 // The terminal when qk is its foreground job (and may hand it to a child),
 // else -1.
 int JobTerminal();
@@ -216,9 +275,10 @@ bool ArgumentToSjis(const char* arg, uint8_t* out, size_t cap, size_t* len);
 // host set it); null when unset.
 const char* DosVariable(const BatchState& st, const char* name, char* buf, size_t cap);
 // The environment for a child: the menu program gets its variables in
-// Shift-JIS, the shell gets every variable in UTF-8. Valid until the next
-// call.
-char* const* ChildEnvironment(const BatchState& st, bool forProgram);
+// Shift-JIS, the shell gets every variable in UTF-8, and `extra` (NAME=value
+// entries, null-terminated) in place of inherited variables of the names
+// the line's values use (kShellValuePrefix). Valid until the next call.
+char* const* ChildEnvironment(const BatchState& st, bool forProgram, const char* const* extra = nullptr);
 
 // The version of this build.
 const char* BatchVersion();

@@ -10,8 +10,11 @@ using Batch = QkFixture;
 TEST_F(Batch, ExpandsArgumentsVariablesAndPercentSigns) {
   env["MIXEDCASE"] = "up";
   env["lower_host"] = "low";
+  // qk takes one word (the library); a called batch gets as many as given.
+  Bat("TWO.BAT", "ECHO a[%1] b[%2] zero[%0]\n");
   Bat("QK.BAT", R"(@ECHO OFF
-ECHO a[%1] b[%2] zero[%0] none[%9]
+ECHO a[%1] zero[%0] none[%9]
+CALL TWO one two
 ECHO pct[%%] double[%%1]
 ECHO var[%QKTMP%] case[%qktmp%] host[%lower_host%] mixed[%MixedCase%]
 ECHO unset[%NO_SUCH_VARIABLE%]end
@@ -21,10 +24,11 @@ ECHO set[%GREETING%] [%greeting%]
 SET GREETING=
 ECHO removed[%GREETING%]
 )");
-  QkRun r = Qk({"one", "two"});
+  QkRun r = Qk({"A:ONE"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "a[one] b[two] zero[QK] none[]\n"
+            "a[A:ONE] zero[QK] none[]\n"
+            "a[one] b[two] zero[TWO]\n"
             "pct[%] double[%1]\n"
             "var[A:\\] case[A:\\] host[low] mixed[up]\n"
             "unset[]end\n"
@@ -36,7 +40,10 @@ ECHO removed[%GREETING%]
 
 TEST_F(Batch, BuiltinsFoundWithoutRegardToCase) {
   mkdir((drive + "/Sub Dir").c_str(), 0755);
-  Bat("QK.BAT", R"(echo first line is echoed
+  // The launcher itself starts with echo off; the batch it transfers to
+  // after ECHO ON shows DOS's echo rules.
+  Bat("QK.BAT", "ECHO ON\n@%QKTMP%BUILTINS\n");
+  Bat("BUILTINS.BAT", R"(echo first line is echoed
 @ECHO second is not
 eCHo oFF
 ECHO third
@@ -84,10 +91,10 @@ cls
 TEST_F(Batch, QkExeRunsThisBuildsProgramWithItsWords) {
   FakeExe("printf '[%s]' \"$@\"; echo\n");
   Bat("QK.BAT", "@ECHO OFF\nqk_exe A:\\MENU.LB  two\nQK_EXE\nQk_Exe %1\n");
-  QkRun r = Qk({"ａｂ"});
+  QkRun r = Qk({"A:ａｂ"});
   // Words reach the program as the batch spells them: DOS paths and
   // Shift-JIS stay, as DOS programs expect.
-  EXPECT_EQ(r.out, "[A:\\MENU.LB][two]\n[]\n[" + Dos("ａｂ") + "]\n");
+  EXPECT_EQ(r.out, "[A:\\MENU.LB][two]\n[]\n[" + Dos("A:ａｂ") + "]\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -157,7 +164,7 @@ TEST_F(Batch, ReadsEachLineFromTheFileAsItIsNow) {
     chmod((root + "/bin/rewrite").c_str(), 0755);
     QkRun r = Qk();
     std::string want = c.rewritten.size() > 26 ? c.rewritten.substr(26) : "";
-    std::string expected = drive + ">ECHO OFF\n";
+    std::string expected;  // the launcher's own ECHO OFF is not echoed
     if (want.find("ECHO new") != std::string::npos) expected += "new fourth line, longer than before\nfifth\n";
     else if (want.find("ECHO n") != std::string::npos) expected += "n\n";
     EXPECT_EQ(r.out, expected);

@@ -239,8 +239,9 @@ void RunExe(BatchState& st, const BatchLine& line, size_t rest) {
 void RunShell(BatchState& st, const BatchLine& line, size_t from, size_t wordEnd) {
   static_assert(kBatchExpanded * 4 < 64 * 1024);
   char cmd[kBatchExpanded * 4];
+  ShellValues& values = st.shellValues;
   bool badDrive = false;
-  if (!ShellForm(st, line, from, cmd, sizeof cmd, &badDrive)) {
+  if (!ShellForm(st, line, from, cmd, sizeof cmd, &badDrive, values)) {
     BatchMessage(badDrive ? "Invalid drive specification" : "Line too long");
     return;
   }
@@ -258,7 +259,7 @@ void RunShell(BatchState& st, const BatchLine& line, size_t from, size_t wordEnd
   }
   char sh[] = "sh", c[] = "-c";
   char* argv[] = {sh, c, cmd, nullptr};
-  ChildEnd e = SpawnWait("/bin/sh", argv, false, &st);
+  ChildEnd e = SpawnWait("/bin/sh", argv, false, &st, values.entry);
   st.lastStatus = e.status;
   if (e.status < 0) BatchMessage("Cannot start /bin/sh");
   // Ctrl+C ended the command: on DOS the batch job ended there; in this
@@ -417,6 +418,7 @@ void BatchMessage(const char* text, const char* what) {
                : snprintf(buf, sizeof buf, "qk: %s\n", text);
   if (n < 0) return;
   size_t len = static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1;
+  KeepAfterLoop(buf, len, false);
   if (write(2, buf, len) < 0) return;
 }
 

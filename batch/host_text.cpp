@@ -80,11 +80,15 @@ const char* DosVariable(const BatchState& st, const char* name, char* buf, size_
   return buf;
 }
 
-char* const* ChildEnvironment(const BatchState& st, bool forProgram) {
+char* const* ChildEnvironment(const BatchState& st, bool forProgram, const char* const* extra) {
   size_t count = 0, used = 0;
+  size_t extras = 0;
+  while (extra && extra[extras]) ++extras;
   for (char** e = environ; *e; ++e) {
-    if (count + 1 >= kEnvEntries) break;
+    if (count + extras + 1 >= kEnvEntries) break;
     char* entry = *e;
+    // A shell line's values are the line's own, never an outer loop's.
+    if (!forProgram && strncmp(entry, kShellValuePrefix, strlen(kShellValuePrefix)) == 0) continue;
     const char* eq = strchr(entry, '=');
     size_t nl = eq ? static_cast<size_t>(eq - entry) : 0;
     bool convert = eq && (forProgram ? IsProgramVariable(entry, nl) && !SetBySet(st, entry, nl)
@@ -109,6 +113,7 @@ char* const* ChildEnvironment(const BatchState& st, bool forProgram) {
     }
     envBlock.entry[count++] = entry;
   }
+  for (size_t k = 0; k < extras; ++k) envBlock.entry[count++] = const_cast<char*>(extra[k]);
   envBlock.entry[count] = nullptr;
   return envBlock.entry;
 }

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: qk [--window] [LIBRARY]\n"
     "       qk check [LIBRARY]\n"
-    "       qk edit [LIBRARY] [+LINE] [PAGEFILE]\n"
+    "       qk edit [--force] [LIBRARY] [+LINE] [PAGEFILE]\n"
     "       qk list [LIBRARY] [--format text|tsv|json]\n"
     "       qk run [--dry-run] [LIBRARY] ITEM [PARAMETER...]\n"
     "       qk add [LIBRARY] [--page N] [--label L] TITLE -- COMMAND-LINE...\n"
@@ -29,8 +29,10 @@ constexpr const char* kUsage =
     "\n"
     "Environment: QKDRIVE_A..QKDRIVE_Z (host folder of each drive), QKTMP\n"
     "(batch directory; unset: a folder of this loop's own), QKLIB (library,\n"
-    "default A:\\MENU.LB), QKDISPLAY (tty, window, headless), EDITOR (the\n"
-    "editor item).\n"
+    "default A:\\MENU.LB; QKLIB and QK_x may be host paths too), QKDISPLAY (tty,\n"
+    "window, headless), NO_COLOR (no colours), EDITOR (the editor item).\n"
+    "The loop keeps its session on the terminal's alternate screen; with output\n"
+    "redirected the menu is drawn on the controlling terminal.\n"
     "Ctrl+C stops the running command and the menu comes back. ESC on the\n"
     "menu ends the loop. Exit codes: 0 after ESC, 1 after an error, 2 on a\n"
     "usage error, 128+N after signal N.\n"
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "qk: unknown option %s (see qk --help)\n", argv[1]);
     return 2;
   }
+  // A word the loop cannot take is told before anything is set up or shown.
+  if (int code = qk::CheckLoopArguments(argc, argv); code != 0) return code;
   if (!(argc > 1 && qk::FindTool(argv[1]) != nullptr) && qk::WantsLoopWindow()) {
     // The window's owner returns once the loop has ended; the loop itself
     // goes on below, inside the window (the tools never take one).
@@ -103,12 +107,16 @@ int main(int argc, char** argv) {
   const char* args[qk::kBatchArgs + 1] = {};
   int n = 0;
   for (; n < argc && n < qk::kBatchArgs; ++n) args[n] = argv[n];
-  int code = 0;
-  if (argc > 1 && qk::IsHostPathArgument(argv[1])) {
+  int code = qk::HostLibraryVariable(*st, argc > 1 ? argv[1] : nullptr);
+  if (code == 0 && argc > 1 && qk::IsHostPathArgument(argv[1])) {
     code = qk::HostLibraryArgument(*st, argv[1], dosPath, sizeof dosPath);
     args[1] = dosPath;
   }
-  if (code == 0) code = qk::RunLauncher(*st, n, args);
+  if (code == 0) {
+    qk::EnterLoopScreen();
+    code = qk::RunLauncher(*st, n, args);
+    qk::LeaveLoopScreen();
+  }
   qk::ReleaseBatchFolder(*st);
   return code;
 }

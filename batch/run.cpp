@@ -1,9 +1,11 @@
 // The batch loop and the start of the launcher: `qk [ARG]` is what typing
 // QK on DOS was.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,9 +22,30 @@ namespace {
 // "ECHO OFF", "CLS" and "QK_EXE %1", each with CR LF. Line 4 begins here.
 constexpr long kLauncherLine4 = 26;
 
-bool IsFile(const char* path) {
+constexpr char kLauncherStart[] = "ECHO OFF\r\nCLS\r\nQK_EXE %1\r\n";
+static_assert(sizeof kLauncherStart - 1 == kLauncherLine4);
+
+enum class Launcher { Missing, Broken, Text };
+
+// What QK.BAT holds. A file that is empty, stops inside lines 1 to 3 or
+// holds NUL bytes is a launcher whose writer died on the way (a kill, a
+// crash before the disk had it): run, it would do nothing and the loop
+// would end having run nothing, so it is written anew. Any other text is a
+// batch file, run as DOS runs it.
+Launcher LauncherState(const char* path) {
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Launcher::Missing;
   struct stat sb;
-  return stat(path, &sb) == 0 && S_ISREG(sb.st_mode);
+  char head[512];
+  ssize_t n = -1;
+  if (fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode)) {
+    do n = pread(fd, head, sizeof head, 0); while (n < 0 && errno == EINTR);
+  }
+  close(fd);
+  if (n < 0) return Launcher::Missing;
+  size_t got = static_cast<size_t>(n);
+  if (got < static_cast<size_t>(kLauncherLine4) && memcmp(head, kLauncherStart, got) == 0) return Launcher::Broken;
+  return memchr(head, 0, got) ? Launcher::Broken : Launcher::Text;
 }
 
 }  // namespace
@@ -51,6 +74,7 @@ void BatchInit(BatchState& st) {
   st.stopped = false;
   st.lockFd = -1;
   st.privateFolder[0] = 0;
+  st.loopSet = false;
   st.once = false;
   LoadDrives(st);
   const char* over = getenv("QK_EXE_OVERRIDE");
@@ -68,6 +92,7 @@ void StopLoop(BatchState& st, const char* text, const char* what) {
 }
 
 void RunMenu(BatchState& st, char* const argv[]) {
+  ForgetKeptLines();  // what came before this pass was seen on its screen
   ChildEnd e = SpawnWait(st.exePath, argv, true, &st);
   st.lastStatus = e.status;
   st.lastPassError = e.status == 1 && e.errorEnd;
@@ -189,10 +214,13 @@ int RunLauncher(BatchState& st, int argc, const char* const* argv) {
   }
 
   long start = 0;
-  if (!IsFile(path)) {
+  // The launcher begins with ECHO OFF: echoed with the prompt, as DOS
+  // would, it would leave a stray line before every loop.
+  st.echo = false;
+  if (LauncherState(path) != Launcher::Text) {
     // The first start: QK.BAT is written by the program's own start-up, so
-    // its lines 1 to 3 are done here and the batch begins at line 4.
-    st.echo = false;
+    // its lines 1 to 3 are done here and the batch begins at line 4. A
+    // launcher cut short is written anew the same way.
     if (isatty(1) && write(1, "\x1b[H\x1b[2J", 7) < 0) return 1;
     char* exeArgv[3] = {st.exePath, nullptr, nullptr};
     char first[kBatchExpanded];
@@ -204,8 +232,8 @@ int RunLauncher(BatchState& st, int argc, const char* const* argv) {
     }
     RunMenu(st, exeArgv);
     if (st.stopped || PendingSignal()) return LoopExitCode(st);
-    if (!IsFile(path)) {
-      BatchMessage("Batch file missing (the menu program wrote none)", path);
+    if (LauncherState(path) != Launcher::Text) {
+      BatchMessage("Batch file missing (the menu program wrote no launcher)", path);
       return 1;
     }
     start = kLauncherLine4;

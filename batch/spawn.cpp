@@ -3,15 +3,18 @@
 // alone), and every ending signal sent to qk is passed on to that group.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "batch/batch.h"
 #include "core/ends.h"
+#include "platform/window/window_wire.h"
 
 namespace qk {
 namespace {
@@ -37,11 +40,34 @@ sigset_t EndSignalSet() {
   return s;
 }
 
+// Inside the loop's window only a pass gets the window's socket (kept
+// close-on-exec for everything else). A command sees a terminal, the
+// window's: a menu it starts draws there as in any terminal.
+void HandWindowOn(bool menu) {
+  const char* v = getenv(kWindowFdVar);
+  if (v == nullptr) return;
+  char* end = nullptr;
+  const long fd = strtol(v, &end, 10);
+  if (menu) {
+    if (*end == '\0' && fd > 2 && fd < (1L << 20)) fcntl(static_cast<int>(fd), F_SETFD, 0);
+    return;
+  }
+  unsetenv(kWindowFdVar);
+  const char* display = getenv("QKDISPLAY");
+  if (display != nullptr && strcmp(display, "window") == 0) setenv("QKDISPLAY", "tty", 1);
+}
+
 [[noreturn]] void ExecChild(const char* path, char* const argv[], int jobTty, int endFd, int errFd,
-                            const BatchState* env, bool menu) {
+                            const BatchState* env, bool menu, pid_t loop, const char* const* extra) {
   setpgid(0, 0);
+  // The menu holds the terminal in its own modes: should qk die (SIGKILL
+  // leaves it no handler), the menu gets a hang-up, puts the terminal back
+  // and ends. qk forks from its one thread, and the setting lasts through
+  // exec; a qk that died before this line is caught by the check after it.
+  if (menu && (prctl(PR_SET_PDEATHSIG, SIGHUP) != 0 || getppid() != loop)) _exit(129);
   if (jobTty >= 0) tcsetpgrp(jobTty, getpid());  // SIGTTOU is still blocked here
   for (int sig : kChildDefaults) signal(sig, SIG_DFL);
+  HandWindowOn(menu);
   if (endFd >= 0) {
     fcntl(endFd, F_SETFD, 0);
     char num[16];
@@ -52,7 +78,7 @@ sigset_t EndSignalSet() {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   // Built after the variables above are set, so the child gets them too.
-  if (env) execve(path, argv, ChildEnvironment(*env, menu));
+  if (env) execve(path, argv, ChildEnvironment(*env, menu, extra));
   else execv(path, argv);
   int e = errno;
   if (write(errFd, &e, sizeof e) < 0) e = 0;
@@ -73,7 +99,8 @@ void InstallSignalHandlers() {
 
 int PendingSignal() { return pendingSignal; }
 
-ChildEnd SpawnWait(const char* path, char* const argv[], bool menu, const BatchState* env) {
+ChildEnd SpawnWait(const char* path, char* const argv[], bool menu, const BatchState* env,
+                   const char* const* extra) {
   ChildEnd end{};
   int endPipe[2] = {-1, -1};
   if (menu && pipe2(endPipe, O_CLOEXEC) != 0) endPipe[0] = endPipe[1] = -1;
@@ -92,8 +119,9 @@ ChildEnd SpawnWait(const char* path, char* const argv[], bool menu, const BatchS
   sigaddset(&block, SIGTTOU);
   sigaddset(&block, SIGCHLD);
   sigprocmask(SIG_BLOCK, &block, &old);
+  pid_t self = getpid();
   pid_t pid = fork();
-  if (pid == 0) ExecChild(path, argv, tty, endPipe[1], errPipe[1], env, menu);
+  if (pid == 0) ExecChild(path, argv, tty, endPipe[1], errPipe[1], env, menu, self, extra);
   int forkErrno = errno;
   if (endPipe[1] >= 0) close(endPipe[1]);
   close(errPipe[1]);
@@ -122,12 +150,15 @@ ChildEnd SpawnWait(const char* path, char* const argv[], bool menu, const BatchS
     if (!WIFSTOPPED(status)) break;
     // Ctrl+Z: the whole loop stops as one job; on fg the command goes on.
     if (tty >= 0) TakeTerminal(tty);
+    SuspendLoopScreen();
     raise(SIGTSTP);
+    ResumeLoopScreen();
     if (tty >= 0) GiveTerminal(tty, pid);
     kill(-pid, SIGCONT);
   }
   childGroup = 0;
   if (tty >= 0) TakeTerminal(tty);
+  if (!menu) BackOnLoopScreen();
 
   int execErrno = 0;
   ssize_t got;
@@ -140,6 +171,10 @@ ChildEnd SpawnWait(const char* path, char* const argv[], bool menu, const BatchS
   if (endPipe[0] >= 0) {
     char c = 0;
     end.errorEnd = read(endPipe[0], &c, 1) == 1 && c == 'E';
+    // The error line that follows, when the menu handed it over.
+    char line[1024];
+    for (ssize_t n; end.errorEnd && (n = read(endPipe[0], line, sizeof line)) > 0;)
+      KeepAfterLoop(line, static_cast<size_t>(n), true);
     close(endPipe[0]);
   }
   if (status == -1) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "batch/tools.h"
+#include "library/backup_hint.h"
 #include "library/edit_copy.h"
 #include "library/rewrite.h"
 #include "platform/machine.h"
@@ -21,19 +22,21 @@ namespace qk {
 namespace {
 
 constexpr const char* kEditUsage =
-    "usage: qk edit [LIBRARY] [+LINE] [PAGEFILE]\n"
+    "usage: qk edit [--force] [LIBRARY] [+LINE] [PAGEFILE]\n"
     "Opens the library (or, when PAGEFILE follows, that page file) in $VISUAL,\n"
     "else $EDITOR, else vi, at LINE, as a UTF-8 copy with LF line ends, line\n"
     "for line. When the editor succeeds and the copy changed, the file is\n"
     "written back in Shift-JIS with CR LF and its end mark, after the check\n"
     "(qk check) has shown what it finds; the old file is kept as its .BAK.\n"
     "A character without a Shift-JIS code, or a change made to the file\n"
-    "meanwhile, writes nothing and keeps the copy.\n";
+    "meanwhile, writes nothing and keeps the copy. A read-only file is not\n"
+    "opened, as the menu does not open it either; --force edits it all the same.\n";
 
 struct EditArgs {
   const char* library = nullptr;
   const char* page = nullptr;
   unsigned long line = 0;
+  bool force = false;  // a read-only file too
 };
 
 bool IsLineWord(const char* w) {
@@ -47,6 +50,7 @@ bool ParseArgs(int argc, const char* const* argv, EditArgs& a) {
   for (int i = 1; i < argc; ++i) {
     const char* w = argv[i];
     if (IsLineWord(w)) a.line = strtoul(w + 1, nullptr, 10);
+    else if (strcmp(w, "--force") == 0) a.force = true;
     else if (w[0] == '-' && w[1] != 0) return false;
     else if (!a.library) a.library = w;
     else if (!a.page) a.page = w;
@@ -62,9 +66,11 @@ bool WriteFile(const std::string& path, const std::string& text) {
   return fclose(f) == 0 && ok;
 }
 
+// The copy in UTF-8 takes up to four bytes for one of the file (a byte
+// without a character becomes a private-use character).
 std::string ReadText(const std::string& path, bool* ok) {
   std::vector<unsigned char> b;
-  *ok = ReadWholeFile(path.c_str(), b);
+  *ok = ReadWholeFile(path.c_str(), b, nullptr, 4 * kToolReadCap);
   return std::string(b.begin(), b.end());
 }
 
@@ -143,10 +149,15 @@ int EditCommand(BatchState& st, int argc, const char* const* argv) {
     args.line = 0;
   }
   std::vector<unsigned char> original;
-  bool existed = ReadWholeFile(target.host.c_str(), original);
+  uint64_t size = 0;
+  bool existed = ReadWholeFile(target.host.c_str(), original, &size);
   if (!existed && !(pageFile && errno == ENOENT)) {
-    BatchMessage(strerror(errno), target.display.c_str());
+    SayUnreadable(target.display.c_str(), errno, size);
     return 2;
+  }
+  if (existed && !args.force && ReadOnlyFile(target.host.c_str())) {
+    Say("%s is read-only: not opened (qk edit --force edits it all the same)", target.display.c_str());
+    return 1;
   }
   const EditCopy copy = MakeEditCopy(original.data(), original.size());
 
@@ -174,6 +185,15 @@ int EditCommand(BatchState& st, int argc, const char* const* argv) {
     const int status = RunEditor(copyPath, line);
     bool ok = false;
     const std::string edited = ReadText(copyPath, &ok);
+    struct stat sb;
+    if (!ok && lstat(copyPath.c_str(), &sb) != 0 && errno == ENOENT) {
+      // The editor (or the user in it) removed the copy: nothing to keep.
+      char code[16];
+      snprintf(code, sizeof code, "%d", status);
+      Say("the editor ended with status %s and the copy is gone: nothing written", code);
+      rmdir(dir.c_str());
+      return 1;
+    }
     if (status != 0 || !ok) {
       char code[16];
       snprintf(code, sizeof code, "%d", status);
@@ -216,6 +236,7 @@ int EditCommand(BatchState& st, int argc, const char* const* argv) {
     char text[256];
     size_t n = SjisToUtf8(failed.text, static_cast<size_t>(failed.len), text, sizeof text - 1);
     text[n] = 0;
+    if (m->dos.notKept) snprintf(text + n, sizeof text - n, " (%s)", m->dos.notKept);
     Say("%s: %s: nothing written; the edited copy is kept: ", target.display.c_str(), text);
     fprintf(stderr, "  %s\n", copyPath.c_str());
     return 1;

@@ -41,16 +41,27 @@ bool IsDos(const char* s) {
 
 }  // namespace
 
-bool ReadWholeFile(const char* path, std::vector<unsigned char>& out) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+bool ReadWholeFile(const char* path, std::vector<unsigned char>& out, uint64_t* size, size_t cap) {
+  // Without waiting: a FIFO or a device opens at once and is refused by
+  // its type, as the menu refuses it.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat sb;
-  if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+  const bool statted = fstat(fd, &sb) == 0;
+  if (!statted || !S_ISREG(sb.st_mode)) {
+    const int e = !statted ? errno : S_ISDIR(sb.st_mode) ? EISDIR : EINVAL;
     close(fd);
-    errno = S_ISDIR(sb.st_mode) ? EISDIR : EINVAL;
+    errno = e;
+    return false;
+  }
+  if (size) *size = static_cast<uint64_t>(sb.st_size);
+  if (static_cast<uint64_t>(sb.st_size) > cap) {
+    close(fd);
+    errno = EFBIG;
     return false;
   }
   out.clear();
+  out.reserve(static_cast<size_t>(sb.st_size));
   unsigned char buf[65536];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
@@ -62,20 +73,41 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>& out) {
       return false;
     }
     if (n == 0) break;
+    // A file that grows while it is read is judged by what it became.
+    if (out.size() + static_cast<size_t>(n) > cap) {
+      if (size) *size = out.size() + static_cast<size_t>(n);
+      close(fd);
+      out.clear();
+      errno = EFBIG;
+      return false;
+    }
     out.insert(out.end(), buf, buf + n);
   }
   close(fd);
   return true;
 }
 
+void SayUnreadable(const char* name, int err, uint64_t size) {
+  if (err != EFBIG) {
+    BatchMessage(strerror(err), name);
+    return;
+  }
+  char text[160];
+  snprintf(text, sizeof text, "%llu bytes: too large for a library (the tools read at most %zu)",
+           static_cast<unsigned long long>(size), kToolReadCap);
+  BatchMessage(text, name);
+}
+
 bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
   std::string dos;
+  const char* host = nullptr;  // a host path, wherever it was named
   if (!arg || !*arg) {
     const char* v = getenv("QKLIB");
     if (!v || !*v) {
       BatchMessage("no library named and QKLIB is not set");
       return false;
     }
+    if (IsHostPathValue(v)) host = v;
     dos = ToSjis(v);
   } else if (arg[1] == 0 && static_cast<uint8_t>(arg[0]) > 0x20 && arg[0] != '=') {
     char name[8] = "QK_";
@@ -86,16 +118,22 @@ bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
       BatchMessage("is not set", name);
       return false;
     }
+    if (IsHostPathValue(v)) host = v;
     dos = ToSjis(v);
   } else if (IsDos(arg)) {
     dos = ToSjis(arg);
   } else {
+    host = arg;
+  }
+  if (host) {
     // A host path: its folder reached through a drive, as the loop does.
     char dosPath[kHostPath];
-    if (HostLibraryArgument(st, arg, dosPath, sizeof dosPath) != 0) return false;
+    if (HostLibraryArgument(st, host, dosPath, sizeof dosPath) != 0) return false;
+    char file[kHostPath];
+    HomePath(host, file, sizeof file);
     out.dos = Upper(ToSjis(dosPath));
-    out.host = arg;
-    out.display = arg;
+    out.host = file;
+    out.display = host;
     return true;
   }
   // A DOS name: the library the program would open.
@@ -104,13 +142,13 @@ bool ResolveToolLibrary(BatchState& st, const char* arg, ToolLibrary& out) {
     BatchMessage("is not a DOS path (such as A:\\MENU.LB)", dos.c_str());
     return false;
   }
-  char host[kHostPath];
-  if (!HostPathOfDos(st, out.dos.c_str(), host, sizeof host)) {
+  char file[kHostPath];
+  if (!HostPathOfDos(st, out.dos.c_str(), file, sizeof file)) {
     BatchMessage("Invalid drive specification", dos.c_str());
     return false;
   }
-  out.host = host;
-  out.display = host;
+  out.host = file;
+  out.display = file;
   return true;
 }
 
@@ -137,14 +175,16 @@ bool RewriteToolLibrary(const BatchState& st, const ToolLibrary& lib, const std:
   char text[256];
   size_t n = SjisToUtf8(failed.text, static_cast<size_t>(failed.len), text, sizeof text - 1);
   text[n] = 0;
+  if (m->dos.notKept) snprintf(text + n, sizeof text - n, " (%s)", m->dos.notKept);
   fprintf(stderr, "qk %s: %s: %s: nothing written\n", tool, lib.display.c_str(), text);
   return false;
 }
 
 bool OpenToolLibrary(BatchState& st, const char* arg, ToolLibrary& lib, std::vector<unsigned char>& bytes) {
   if (!ResolveToolLibrary(st, arg, lib)) return false;
-  if (!ReadWholeFile(lib.host.c_str(), bytes)) {
-    BatchMessage(strerror(errno), lib.display.c_str());
+  uint64_t size = 0;
+  if (!ReadWholeFile(lib.host.c_str(), bytes, &size)) {
+    SayUnreadable(lib.display.c_str(), errno, size);
     return false;
   }
   return true;

@@ -8,7 +8,7 @@ namespace qk {
 
 const ToolEntry kTools[] = {
     {"check", CheckCommand, "qk check [LIBRARY]"},
-    {"edit", EditCommand, "qk edit [LIBRARY] [+LINE] [PAGEFILE]"},
+    {"edit", EditCommand, "qk edit [--force] [LIBRARY] [+LINE] [PAGEFILE]"},
     {"list", ListCommand, "qk list [LIBRARY] [--format text|tsv|json]"},
     {"run", RunCommand, "qk run [--dry-run] [LIBRARY] ITEM [PARAMETER...]"},
     {"add", AddCommand, "qk add [LIBRARY] [--page N] [--label L] TITLE -- COMMAND-LINE... | --editor"},

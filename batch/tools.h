@@ -2,6 +2,7 @@
 // and `qk import`.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +40,18 @@ size_t PrintCheck(const BatchState& st, const ToolLibrary& lib, const std::vecto
 bool RewriteToolLibrary(const BatchState& st, const ToolLibrary& lib, const std::vector<unsigned char>& bytes,
                         const char* tool);
 
-// Reads a regular file whole; false (errno set) when it cannot.
-bool ReadWholeFile(const char* path, std::vector<unsigned char>& out);
+// The most the tools read of a file: a library's image holds 57,344 bytes,
+// and a file grown past that by hand is still worth checking; anything
+// larger is no library.
+inline constexpr size_t kToolReadCap = 1 << 20;
+
+// Reads a regular file whole, without waiting on a FIFO or a device; false
+// (errno set) when it cannot, EFBIG with *size set when it is larger than
+// cap (nothing of it then read).
+bool ReadWholeFile(const char* path, std::vector<unsigned char>& out, uint64_t* size = nullptr,
+                   size_t cap = kToolReadCap);
+// The one line saying why ReadWholeFile failed for the file shown as name.
+void SayUnreadable(const char* name, int err, uint64_t size);
 
 // ResolveToolLibrary for a library that may not exist yet.
 bool ResolveNewToolLibrary(BatchState& st, const char* arg, ToolLibrary& out);

@@ -31,6 +31,7 @@
 #include <memory>
 
 #include "batch/term_screen.h"
+#include "batch/window_session.h"
 #include "platform/machine.h"
 #include "platform/render/render.h"
 #include "platform/window/window_backend.h"
@@ -41,7 +42,7 @@ namespace qk {
 
 namespace {
 
-constexpr int kPasses = 4;          // passes at once: the loop's and ones started by commands
+constexpr int kPasses = kWirePasses;  // the loop's pass, and one that is ending
 constexpr int kBlinkMs = 500;
 // A terminal screen that stays empty (a CLS before a command that prints
 // nothing) replaces the menu only after this long, so a quick item does
@@ -64,6 +65,11 @@ struct Pass {
   int sock = -1;
   const WireScreen* screen = nullptr;
   int serial = 0;  // passes counted from the loop's start
+  // An Events request waiting for the window's events, answered when they
+  // come or at its deadline; the owner goes on meanwhile.
+  bool waiting = false;
+  int cap = 0;
+  int64_t deadline = 0;
 };
 
 enum class Shown { Terminal, PassFrame };
@@ -81,6 +87,8 @@ struct Owner {
   Pass passes[kPasses];
   Machine term;  // the command terminal as the PC-98 shows it
   Machine pass;  // the screen a pass last handed over
+  WireScreen shot;  // a pass's screen as read once, then checked
+  WireReply reply;
   TermView view;
   uint8_t rgb[kScreenRgbBytes];  // what the window shows
   Shown shown = Shown::Terminal;
@@ -144,27 +152,56 @@ void CloseWindow(Owner& o) {
 // Closing the terminal's master side hangs it up: the kernel sends SIGHUP
 // to the loop and to the command in the foreground, as a terminal
 // emulator's close does.
+// Commands in the background (process groups of their own) get the
+// SIGHUP too; whatever is left of the session when the grace ends is
+// killed, SIGHUP ignored or not.
 void HangUp(Owner& o) {
   if (o.hungUp) return;
   o.hungUp = true;
   o.hungUpAt = NowMs();
   CloseWindow(o);
+  // The kernel sends the foreground group its SIGHUP itself.
+  const pid_t foreground = o.master >= 0 ? tcgetpgrp(o.master) : 0;
   if (o.master >= 0) close(o.master);
   o.master = -1;
-  if (o.runner > 0 && !o.runnerDone) kill(-o.runner, SIGHUP);
+  if (o.runner > 0) SignalSession(o.runner, SIGHUP, foreground > 0 ? foreground : 0);
 }
 
 // --- Passes ---
 
 void EndPass(Owner& o, Pass& p) {
   close(p.sock);
-  munmap(const_cast<WireScreen*>(p.screen), sizeof(WireScreen));
+  if (p.screen != nullptr) munmap(const_cast<WireScreen*>(p.screen), sizeof(WireScreen));
   p = Pass{};
   o.passEndedAt = NowMs();
   if (!o.windowClosed) o.api->hostPointer(true);
   // A close that came during a pass let the pass end on its own; the loop
   // ends now.
   if (o.userClosed && !AnyPass(o)) HangUp(o);
+}
+
+// A screen the owner may map: a memfd sealed so that it can never shrink
+// under the mapping (a shrunk mapping faults when read), and large enough.
+bool SafeScreen(int fd) {
+  struct stat sb;
+  const int seals = fcntl(fd, F_GET_SEALS);
+  return seals >= 0 && (seals & F_SEAL_SHRINK) != 0 && fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) &&
+         sb.st_size >= static_cast<off_t>(sizeof(WireScreen));
+}
+
+bool SeqPacket(int fd) {
+  int type = 0;
+  socklen_t len = sizeof type;
+  return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0 && type == SOCK_SEQPACKET;
+}
+
+// A pass that is not taken finds why on its socket.
+void Refuse(int sock, WireOpen why) {
+  WireReply r{};
+  r.ok = why;
+  r.x = kPasses;
+  send(sock, &r, offsetof(WireReply, events), MSG_NOSIGNAL | MSG_DONTWAIT);
+  close(sock);
 }
 
 void TakePass(Owner& o) {
@@ -180,71 +217,134 @@ void TakePass(Owner& o) {
   if (n <= 0) return;
   int fds[2] = {-1, -1};
   for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
-    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(2 * sizeof(int)))
-      std::memcpy(fds, CMSG_DATA(c), sizeof fds);
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+    // Whatever came is closed unless it is exactly the two expected.
+    const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    int got[2];
+    for (size_t i = 0; i < count; ++i) {
+      int fd;
+      std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+      if (i < 2 && count == 2) got[i] = fd;
+      else close(fd);
+    }
+    if (count == 2 && fds[0] < 0) {
+      fds[0] = got[0];
+      fds[1] = got[1];
+    } else if (count == 2) {
+      close(got[0]);
+      close(got[1]);
+    }
+  }
+  if (fds[0] < 0 || fds[1] < 0 || hello != kWireHello || !SeqPacket(fds[0])) {
+    if (fds[0] >= 0) close(fds[0]);
+    if (fds[1] >= 0) close(fds[1]);
+    return;
   }
   Pass* slot = nullptr;
   for (Pass& p : o.passes)
     if (p.sock < 0 && slot == nullptr) slot = &p;
   void* map = MAP_FAILED;
-  struct stat sb;
-  // A screen smaller than ours would fault when read.
-  if (hello == kWireHello && fds[0] >= 0 && fds[1] >= 0 && slot != nullptr && fstat(fds[1], &sb) == 0 &&
-      sb.st_size >= static_cast<off_t>(sizeof(WireScreen)))
+  if (slot != nullptr && SafeScreen(fds[1]))
     map = mmap(nullptr, sizeof(WireScreen), PROT_READ, MAP_SHARED, fds[1], 0);
-  if (fds[1] >= 0) close(fds[1]);
+  close(fds[1]);
   if (map == MAP_FAILED) {
-    // Refused: the pass sees its socket closed and says so.
-    if (fds[0] >= 0) close(fds[0]);
+    Refuse(fds[0], slot == nullptr ? kWireBusy : kWireRefused);
     return;
   }
+  // A pass that does not read its answers fills this small queue and is
+  // dropped: the owner never waits for a client.
+  const int queue = 4 * static_cast<int>(sizeof(WireReply));
+  setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &queue, sizeof queue);
   slot->sock = fds[0];
   slot->screen = static_cast<const WireScreen*>(map);
   slot->serial = ++o.passCount;
   Trace(o, "pass", slot->serial);
 }
 
-// A pass's screen as its own window would compose it.
-bool ShowPassScreen(Owner& o, const WireScreen& w) {
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// A pass's screen as its own window would compose it. The pass may write
+// the shared screen at any time: it is read once into the owner's copy,
+// whose every field that picks a place or an entry is then brought into
+// range.
+bool ShowPassScreen(Owner& o, const WireScreen& shared) {
+  WireScreen& w = o.shot;
+  std::memcpy(static_cast<void*>(&w), &shared, sizeof w);
   Machine& m = o.pass;
   std::memcpy(m.text.ch, w.ch, sizeof w.ch);
   std::memcpy(m.text.attr, w.attr, sizeof w.attr);
   std::memcpy(m.gfx.page[0], w.pixels, sizeof w.pixels);
   m.gfx.drawn[0] = true;
   m.gfx.displayPage = 0;
-  std::memcpy(m.gfx.palette, w.palette, sizeof w.palette);
-  m.gfx.analog16 = w.analog16;
-  m.con.cursorShown = w.cursorShown;
-  m.con.col = w.cursorCol;
-  m.con.row = w.cursorRow;
-  m.mouse = w.mouse;
-  if (!ComposeScreen(m, o.rgb, w.blinkOn)) return false;
+  for (int i = 0; i < 16; ++i) {
+    m.gfx.palette[i].g = w.palette[i].g & 15;
+    m.gfx.palette[i].r = w.palette[i].r & 15;
+    m.gfx.palette[i].b = w.palette[i].b & 15;
+  }
+  auto flag = [](const bool& b) {
+    uint8_t v;
+    std::memcpy(&v, &b, 1);
+    return v != 0;
+  };
+  m.gfx.analog16 = flag(w.analog16);
+  m.con.cursorShown = flag(w.cursorShown);
+  m.con.col = Clamp(w.cursorCol, 0, kCols - 1);
+  m.con.row = Clamp(w.cursorRow, 0, kRows - 1);
+  const MouseDriver& d = w.mouse;
+  MouseDriver& mouse = m.mouse;
+  mouse = MouseDriver{};
+  mouse.present = flag(d.present);
+  mouse.shownCounter = d.shownCounter;
+  mouse.x = Clamp(d.x, -1024, 2048);
+  mouse.y = Clamp(d.y, -1024, 2048);
+  mouse.hotX = Clamp(d.hotX, -1024, 1024);
+  mouse.hotY = Clamp(d.hotY, -1024, 1024);
+  std::memcpy(mouse.andMask, d.andMask, sizeof mouse.andMask);
+  std::memcpy(mouse.xorMask, d.xorMask, sizeof mouse.xorMask);
+  if (!ComposeScreen(m, o.rgb, flag(w.blinkOn))) return false;
   DrawPointer(m.mouse, o.rgb);
   return true;
 }
 
-void Reply(const Pass& p, const WireReply& r, int events) {
+// Never waits: a pass whose queue is full has stopped reading and is
+// dropped (false).
+bool Reply(const Pass& p, const WireReply& r, int events) {
   const size_t len = offsetof(WireReply, events) + sizeof(WindowEvent) * static_cast<size_t>(events);
-  send(p.sock, &r, len, MSG_NOSIGNAL);
+  return send(p.sock, &r, len, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(len);
 }
 
-void ServeEvents(Owner& o, const Pass& p, const WireRequest& q, WireReply& r) {
-  int cap = q.a < 1 ? 1 : q.a > kWireEvents ? kWireEvents : q.a;
+// The events a waiting pass gets, now or at its deadline; false when the
+// pass was dropped.
+bool AnswerEvents(Owner& o, Pass& p, bool deadline) {
+  WireReply& r = o.reply;
+  r.ok = 0;
+  r.count = 0;
   if (o.windowClosed) {
     // No window to take input from: the pass is asked to end.
     r.count = 1;
     r.events[0] = WindowEvent{};
     r.events[0].kind = WindowEvent::Close;
   } else {
-    r.count = o.api->events(r.events, cap, q.b < 0 ? 0 : q.b > 1000 ? 1000 : q.b);
+    r.count = o.api->events(r.events, p.cap, 0);
   }
+  if (r.count == 0 && !deadline) return true;
+  p.waiting = false;
   for (int i = 0; i < r.count; ++i) {
     const WindowEvent::Kind k = r.events[i].kind;
     if (k == WindowEvent::Key || k == WindowEvent::Char) Trace(o, "key", p.serial);
     if (k == WindowEvent::Close) o.userClosed = true;
     if (k == WindowEvent::Shift) o.shift = r.events[i].down;
   }
-  Reply(p, r, r.count);
+  return Reply(p, r, r.count);
+}
+
+// As a wait for the window's events would: the answer goes once anything
+// came from the display server (even what makes no event of ours), or at
+// the deadline.
+void ServeWaiting(Owner& o, bool displaySpoke) {
+  const int64_t now = NowMs();
+  for (Pass& p : o.passes)
+    if (p.sock >= 0 && p.waiting && !AnswerEvents(o, p, displaySpoke || now >= p.deadline)) EndPass(o, p);
 }
 
 void ServePass(Owner& o, Pass& p) {
@@ -255,20 +355,26 @@ void ServePass(Owner& o, Pass& p) {
     EndPass(o, p);
     return;
   }
-  static WireReply r;
+  WireReply& r = o.reply;
   r.ok = 0;
   r.count = 0;
+  bool kept = true;
   switch (q.op) {
     case WireOp::Open:
-      r.ok = o.userClosed || o.hungUp ? 0 : 1;
-      Reply(p, r, 0);
+      r.ok = o.userClosed || o.hungUp ? kWireClosing : kWireTaken;
+      kept = Reply(p, r, 0);
       break;
-    case WireOp::Events: ServeEvents(o, p, q, r); break;
+    case WireOp::Events:
+      p.waiting = true;
+      p.cap = q.a < 1 ? 1 : q.a > kWireEvents ? kWireEvents : q.a;
+      p.deadline = NowMs() + (q.b < 0 ? 0 : q.b > 1000 ? 1000 : q.b);
+      kept = AnswerEvents(o, p, q.b <= 0);
+      break;
     case WireOp::Screen: {
       const bool composed = !o.windowClosed && ShowPassScreen(o, *p.screen);
       // Once composed, the pass may go on while the window system takes
       // the frame (it waits for the display server).
-      Reply(p, r, 0);
+      kept = Reply(p, r, 0);
       if (composed) {
         o.api->present(o.rgb);
         Trace(o, "frame", p.serial);
@@ -286,10 +392,12 @@ void ServePass(Owner& o, Pass& p) {
     case WireOp::Position:
       r.x = r.y = 0;
       if (!o.windowClosed) o.api->position(&r.x, &r.y);
-      Reply(p, r, 0);
+      kept = Reply(p, r, 0);
       break;
     case WireOp::Close: break;
+    default: kept = false;  // not a pass of this program
   }
+  if (!kept) EndPass(o, p);
 }
 
 // --- The terminal ---
@@ -460,8 +568,18 @@ int Timeout(const Owner& o) {
     if (ms < 0) ms = 0;
     if (t < 0 || ms < t) t = ms;
   };
-  if (o.hungUp) atMost(o.hungUpAt + kHangupGraceMs - now);
-  else if (!AnyPass(o)) {
+  if (o.hungUp) {
+    // Once the loop has ended, what is left of its session is looked at
+    // now and then until the grace ends; after it, until it is gone.
+    const int64_t left = o.hungUpAt + kHangupGraceMs - now;
+    atMost(o.runnerDone || left <= 0 ? 50 : left);
+  }
+  for (const Pass& p : o.passes)
+    if (p.sock >= 0 && p.waiting) {
+      atMost(p.deadline - now);
+      if (o.xfd < 0) atMost(20);
+    }
+  if (!o.hungUp && !AnyPass(o)) {
     if (now - o.passEndedAt < kBetweenPassesMs) atMost(o.passEndedAt + kBetweenPassesMs - now);
     if (o.xfd < 0) atMost(20);
     if (o.shown == Shown::Terminal && TermBlinks(o)) atMost(kBlinkMs - (now - o.startMs) % kBlinkMs);
@@ -498,18 +616,31 @@ int Serve(Owner& o) {
     fds[n++] = pollfd{o.connector, POLLIN, 0};
     const int masterAt = n;
     fds[n++] = pollfd{o.master >= 0 && !o.masterEof ? o.master : -1, POLLIN, 0};
-    const bool takesEvents = !o.windowClosed && !AnyPass(o) && NowMs() - o.passEndedAt >= kBetweenPassesMs;
+    bool waiting = false;
+    for (const Pass& p : o.passes) waiting = waiting || (p.sock >= 0 && p.waiting);
+    const bool takesEvents =
+        !o.windowClosed && (waiting || (!AnyPass(o) && NowMs() - o.passEndedAt >= kBetweenPassesMs));
+    const int xAt = n;
     fds[n++] = pollfd{takesEvents ? o.xfd : -1, POLLIN, 0};
     const int passAt = n;
     for (const Pass& p : o.passes) fds[n++] = pollfd{p.sock, POLLIN, 0};
     PumpWindow(o);
     DrawTerminal(o);
     PumpWindow(o);
+    ServeWaiting(o, false);
     int ready = poll(fds, static_cast<nfds_t>(n), Timeout(o));
     if (ready < 0 && errno != EINTR) break;
     TakeSignals(o);
-    if (o.runnerDone) break;
-    if (o.hungUp && NowMs() - o.hungUpAt >= kHangupGraceMs) kill(-o.runner, SIGKILL);
+    if (o.runnerDone && !o.hungUp) break;
+    if (o.hungUp) {
+      // Closed: the loop and every command it started, each in a process
+      // group of its own, end; after the grace they are killed.
+      const bool graceOver = NowMs() - o.hungUpAt >= kHangupGraceMs;
+      if (graceOver && !o.runnerDone) kill(-o.runner, SIGKILL);
+      const int left = o.runnerDone || graceOver ? SignalSession(o.runner, graceOver ? SIGKILL : 0) : 1;
+      if (o.runnerDone && left == 0) break;
+    }
+    if (fds[xAt].revents != 0) ServeWaiting(o, true);
     if (fds[1].revents & POLLIN) TakePass(o);
     for (int i = 0; i < kPasses; ++i)
       if (fds[passAt + i].revents != 0 && o.passes[i].sock >= 0) ServePass(o, o.passes[i]);
@@ -561,6 +692,9 @@ void BecomeRunner(const char* slaveName, int client, int go) {
   dup2(slave, 1);
   dup2(slave, 2);
   if (slave > 2) close(slave);
+  // Handed on to the passes alone (batch/spawn.cpp): a command never gets
+  // the window's socket.
+  fcntl(client, F_SETFD, FD_CLOEXEC);
   char fd[16];
   std::snprintf(fd, sizeof fd, "%d", client);
   setenv(kWindowFdVar, fd, 1);

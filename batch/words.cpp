@@ -1,6 +1,6 @@
 // DOS paths in batch lines: drive letters name host folders (QKDRIVE_A..Z),
-// every component is found without regard to case, and a line for the host
-// shell gets host paths in place of the DOS paths it names.
+// and every component is found without regard to case (the line for the
+// host shell is shell_form.cpp's).
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -48,80 +48,6 @@ bool BatchDirectory(const BatchState& st, char* out, size_t cap) {
   char sj[1024];
   const char* tmp = DosVariable(st, "QKTMP", sj, sizeof sj);
   return ResolveDosPath(st.drives, &st.dirs, tmp ? tmp : "A:\\", out, cap);
-}
-
-bool IsBoundary(uint8_t c) { return strchr(" \t;|&<>()\"'`=", c) != nullptr && c != 0; }
-bool IsWordEnd(uint8_t c) { return strchr(" \t;|&<>()\"'`", c) != nullptr && c != 0; }
-
-bool ShellSafe(const char* s) {
-  for (; *s; ++s) {
-    unsigned char c = static_cast<unsigned char>(*s);
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-          strchr("_-./+,:@%=", c)))
-      return false;
-  }
-  return true;
-}
-
-enum class Quote { None, Single, Double };
-
-// A host path as one shell word, for where it stands: outside quotes it is
-// quoted when needed; inside quotes only what would end them is escaped.
-bool AppendQuoted(char* out, size_t cap, size_t& o, const char* s, Quote q) {
-  if (q == Quote::None && ShellSafe(s)) return Append(out, cap, o, s, strlen(s));
-  if (q == Quote::None && !Append(out, cap, o, "'", 1)) return false;
-  for (; *s; ++s) {
-    bool ok;
-    if (*s == '\'' && q != Quote::Double) ok = Append(out, cap, o, "'\\''", 4);
-    else if (q == Quote::Double && strchr("\"\\$`", *s)) ok = Append(out, cap, o, "\\", 1) && Append(out, cap, o, s, 1);
-    else ok = Append(out, cap, o, s, 1);
-    if (!ok) return false;
-  }
-  return q != Quote::None || Append(out, cap, o, "'", 1);
-}
-
-// The end of the DOS path word that starts at `i`. A path variable's value
-// in it belongs to it whole, whatever it holds.
-size_t DosWordEnd(const BatchLine& line, size_t i) {
-  while (i < line.len && (line.pathWord[i] || !IsWordEnd(line.bytes[i])))
-    i += (IsSjisLead(line.bytes[i]) && i + 1 < line.len) ? 2 : 1;
-  return i;
-}
-
-// The end of the path variable's value that starts at `i`.
-size_t PathValueEnd(const BatchLine& line, size_t i) {
-  size_t e = i;
-  while (e < line.len && line.pathWord[e] == line.pathWord[i]) ++e;
-  return e;
-}
-
-bool HasHostBytes(const BatchLine& line, size_t i, size_t end) {
-  for (size_t k = i; k < end; ++k)
-    if (line.host[k]) return true;
-  return false;
-}
-
-// A path variable's value as one shell word: the host path of the DOS path
-// it holds, or the host's own text where Shift-JIS could not take it;
-// never shell syntax.
-bool AppendPathValue(const BatchState& st, const BatchLine& line, size_t i, size_t end, char* out,
-                     size_t cap, size_t& o, Quote q, bool* badDrive) {
-  char host[kHostPath];
-  if (HasHostBytes(line, i, end)) {  // a value Shift-JIS cannot hold: the host's own text
-    size_t n = end - i < sizeof host - 1 ? end - i : sizeof host - 1;
-    memcpy(host, line.bytes + i, n);
-    host[n] = 0;
-  } else {
-    char dos[1024];
-    size_t wl = end - i < sizeof dos ? end - i : sizeof dos - 1;
-    memcpy(dos, line.bytes + i, wl);
-    dos[wl] = 0;
-    if (!HostPathOfDos(st, dos, host, sizeof host)) {
-      *badDrive = true;
-      return false;
-    }
-  }
-  return AppendQuoted(out, cap, o, host, q);
 }
 
 // Converts one character of the line at i for the terminal; advances i.
@@ -198,55 +124,6 @@ bool FindBatchFile(const BatchState& st, const uint8_t* word, size_t n, char* ou
   size_t dl = strlen(dir);
   while (dl > 1 && dir[dl - 1] == '/') dir[--dl] = 0;
   return BatchIn(dir, name, out, cap);
-}
-
-bool ShellForm(const BatchState& st, const BatchLine& line, size_t from, char* out, size_t cap,
-               bool* badDrive) {
-  *badDrive = false;
-  size_t o = 0;
-  out[0] = 0;
-  size_t i = from;
-  Quote q = Quote::None;
-  bool escaped = false;
-  while (i < line.len) {
-    uint8_t c = line.bytes[i];
-    if (line.pathWord[i] && (i == from || line.pathWord[i - 1] != line.pathWord[i])) {
-      // A backslash before it would escape the quote that opens it.
-      if (escaped && o > 0) out[--o] = 0;
-      escaped = false;
-      size_t end = PathValueEnd(line, i);
-      // A DOS path value with a name written after it (%QKTMP%QK.BAT) is
-      // one path, found as DOS finds it.
-      if (!HasHostBytes(line, i, end) && IsDrivePath(line.bytes + i, end - i)) end = DosWordEnd(line, end);
-      if (!AppendPathValue(st, line, i, end, out, cap, o, q, badDrive)) return false;
-      i = end;
-      continue;
-    }
-    bool start = !escaped && (i == from || IsBoundary(line.bytes[i - 1]));
-    if (start && IsDrivePath(line.bytes + i, line.len - i)) {
-      size_t end = DosWordEnd(line, i);
-      char dos[1024];
-      size_t wl = end - i < sizeof dos ? end - i : sizeof dos - 1;
-      memcpy(dos, line.bytes + i, wl);
-      dos[wl] = 0;
-      char host[kHostPath];
-      if (!HostPathOfDos(st, dos, host, sizeof host)) {
-        *badDrive = true;
-        return false;
-      }
-      if (!AppendQuoted(out, cap, o, host, q)) return false;
-      i = end;
-      continue;
-    }
-    // The shell's quoting, followed so that a path lands right inside it.
-    if (escaped) escaped = false;
-    else if (q == Quote::None && c == '\'') q = Quote::Single;
-    else if (q == Quote::None && c == '"') q = Quote::Double;
-    else if (q != Quote::None && c == (q == Quote::Single ? '\'' : '"')) q = Quote::None;
-    else if (q != Quote::Single && c == '\\') escaped = true;
-    if (!AppendChar(line, i, line.len, out, cap, o)) return false;
-  }
-  return true;
 }
 
 size_t TerminalText(const BatchLine& line, size_t from, size_t to, char* out, size_t cap) {

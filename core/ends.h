@@ -17,6 +17,14 @@ inline constexpr int kExitGaveUp = 3;
 // is 1 after ESC and after an error alike.
 inline constexpr const char* kEndFdVariable = "QKENDFD";
 
+// The variable by which the batch processor tells the programs it starts
+// that the loop keeps its whole session on the alternate screen of one
+// terminal, named by its device number (hexadecimal). A menu on that
+// terminal neither enters nor leaves that screen, and hands its error-end
+// line to the batch processor after the "E" (the line would vanish with the
+// screen), which writes it once the terminal's own screen is back.
+inline constexpr const char* kLoopScreenVariable = "QKLOOPSCREEN";
+
 struct Program;
 
 [[noreturn]] void ErrorExit(Program& p, Message msg);

@@ -1,5 +1,8 @@
-// The backup hint for a missing library.
+// What the stderr line adds when the library cannot be opened.
 #include "library/backup_hint.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -32,15 +35,31 @@ size_t Quoted(const char* s, char* out, size_t cap) {
 
 }  // namespace
 
+bool ReadOnlyFile(const char* host) {
+  struct stat sb;
+  if (stat(host, &sb) != 0) return false;
+  return (sb.st_mode & 0222) == 0 || access(host, W_OK) != 0;
+}
+
 size_t LibraryBackupHint(const Program& p, char* out, size_t cap) {
   if (cap == 0) return 0;
   out[0] = '\0';
   const Paths& paths = p.paths;
-  char backup[kPathBuf], temp[kPathBuf];
-  if (paths.libPathBad || !BackupName(paths.libPath, backup)) return 0;
-  TempName(backup, temp);
   char lib[kHostPath], kept[kHostPath];
-  if (!ResolveDosPath(p.m.dos, paths.libPath, lib, sizeof lib)) return 0;
+  if (paths.libPathBad || !ResolveDosPath(p.m.dos, paths.libPath, lib, sizeof lib)) return 0;
+  struct stat sb;
+  if (stat(lib, &sb) == 0) {
+    // It is there: nothing may be put in its place.
+    if (!S_ISREG(sb.st_mode) || !ReadOnlyFile(lib)) return 0;
+    const int n = std::snprintf(out, cap,
+                                "the file is read-only, and the menu opens its library for reading and writing: "
+                                "make it writable, or copy it to a library of your own and open that");
+    if (n < 0) return 0;
+    return static_cast<size_t>(n) < cap ? static_cast<size_t>(n) : cap - 1;
+  }
+  char backup[kPathBuf], temp[kPathBuf];
+  if (!BackupName(paths.libPath, backup)) return 0;
+  TempName(backup, temp);
   const bool isBackup = DosRegularFile(p.m.dos, backup, kept, sizeof kept);
   if (!isBackup && !DosRegularFile(p.m.dos, temp, kept, sizeof kept)) return 0;
   char from[2 * kHostPath + 2], to[2 * kHostPath + 2];

@@ -126,6 +126,15 @@ void CheckEnd(CheckRun& r) {
   }
 }
 
+// Line 1 is twelve characters ended by LF alone: a record in a file whose
+// lines end in LF, which the line-end finding tells about.
+bool RecordEndsInLf(const Library& lib) {
+  if (lib.dataEnd < 13 || lib.image[12] != kLF) return false;
+  for (int i = 0; i < 12; ++i)
+    if (lib.image[i] == kCR || lib.image[i] == kLF || lib.image[i] == kEndMark) return false;
+  return lib.image[0] != '#' && lib.image[0] != '*' && lib.image[0] != '/';
+}
+
 void CheckRecord(CheckRun& r) {
   if (r.in.pageFile) {
     if (r.lines.empty() || r.lines.front().kind != LineKind::Page)
@@ -133,7 +142,7 @@ void CheckRecord(CheckRun& r) {
     return;
   }
   const Library& lib = r.p.lib;
-  if (!HasResumeRecord(lib)) {
+  if (!HasResumeRecord(lib) && !RecordEndsInLf(lib)) {
     Report(r, 1, "line 1 is not a resume record (twelve characters, such as 010100000000): "
                  "the menu never writes its place there and opens on page 1");
     return;
@@ -179,8 +188,15 @@ void CheckLineEnds(CheckRun& r) {
       if (lfOnly++ == 0) firstLfOnly = l.number;
     }
   }
+  // One finding for the whole file: an editor that writes LF writes it on
+  // every line.
   if (lfOnly > 0)
-    Report(r, firstLfOnly, Fmt("the line ends in LF without CR (%d lines do): a library's lines end in CR LF", lfOnly));
+    Report(r, firstLfOnly,
+           Fmt("the line ends in LF without CR (%d lines do): a library's lines end in CR LF%s; qk edit writes the "
+               "file back with CR LF",
+               lfOnly, !HasResumeRecord(lib) && RecordEndsInLf(lib)
+                           ? " (until then the menu keeps no place in the record on line 1 and opens on page 1)"
+                           : ""));
 }
 
 }  // namespace

@@ -119,6 +119,20 @@ TEST(Check, CorpusFaultsAtTheirLines) {
   }
 }
 
+// A library saved with LF line ends: line 1 is still its record, and one
+// finding tells of the line ends and how to mend them.
+TEST(Check, LfLibraryGetsOneLineEndFinding) {
+  std::string lf = Library("010100000000\n*SETUP\n*TOOLS\n/001    一覧\nls -la\n");
+  for (size_t at; (at = lf.find('\r')) != std::string::npos;) lf.erase(at, 1);
+  EXPECT_EQ(Findings(lf),
+            "1: the line ends in LF without CR (5 lines do): a library's lines end in CR LF (until then the menu "
+            "keeps no place in the record on line 1 and opens on page 1); qk edit writes the file back with CR LF\n");
+  // A record that does end in CR LF, and a later line that does not.
+  EXPECT_EQ(Findings("010100000000\r\n*SETUP\r\n*TOOLS\n/001    x\r\n\x1a"),
+            "3: the line ends in LF without CR (1 lines do): a library's lines end in CR LF; qk edit writes the file "
+            "back with CR LF\n");
+}
+
 TEST(Check, Utf8LibraryGetsTheEncodingLine) {
   // As an editor writes it by mistake: UTF-8 with CR LF and the end mark.
   const std::string lib = "010100000000\r\n*SETUP\r\n*TOOLS\r\n/001    データを見る\r\ncat A:\\データ.TXT\r\n\x1a";

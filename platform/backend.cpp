@@ -1,5 +1,6 @@
 #include "platform/backend.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,15 +18,33 @@ namespace qk {
 
 namespace {
 
+bool HasControllingTerminal() {
+  int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 bool Current(Display* d) {
-  return ChooseDisplay(std::getenv("QKDISPLAY"), isatty(0) == 1, isatty(1) == 1, d);
+  const char* value = std::getenv("QKDISPLAY");
+  DisplayHost host{isatty(0) == 1, isatty(1) == 1, false, false};
+  if (value == nullptr || *value == '\0') {  // only then does the rest matter
+    const char* script = std::getenv("QKINPUT");
+    host.script = script != nullptr && *script != '\0';
+    host.controlling = !(host.stdinIsTty && host.stdoutIsTty) && !host.script && HasControllingTerminal();
+  }
+  return ChooseDisplay(value, host, d);
 }
 
 }  // namespace
 
-bool ChooseDisplay(const char* value, bool stdinIsTty, bool stdoutIsTty, Display* out) {
-  if (value == nullptr || *value == '\0') *out = stdinIsTty && stdoutIsTty ? Display::Tty : Display::Headless;
-  else if (std::strcmp(value, "headless") == 0) *out = Display::Headless;
+bool ChooseDisplay(const char* value, const DisplayHost& host, Display* out) {
+  if (value == nullptr || *value == '\0') {
+    if (host.stdinIsTty && host.stdoutIsTty) *out = Display::Tty;
+    else if (host.script) *out = Display::Headless;
+    else if (host.controlling) *out = Display::Tty;
+    else *out = Display::None;
+  } else if (std::strcmp(value, "headless") == 0) *out = Display::Headless;
   else if (std::strcmp(value, "tty") == 0) *out = Display::Tty;
   else if (std::strcmp(value, "window") == 0) *out = Display::Window;
   else return false;
@@ -42,6 +61,10 @@ int BackendOpen(Machine& m) {
     case Display::Headless: return HeadlessBackendOpen(m);
     case Display::Tty: return TtyBackendOpen(m);
     case Display::Window: return WindowBackendOpen(m);
+    case Display::None:
+      std::fputs("qk: no terminal to draw the menu on: set QKDISPLAY=headless (with an event script in QKINPUT) "
+                 "or QKDISPLAY=window\n", stderr);
+      return 2;
   }
   return 2;
 }

@@ -5,12 +5,22 @@ namespace qk {
 
 struct Machine;
 
-enum class Display { Headless, Tty, Window };
+// None: no value asked for one and there is nothing to draw on.
+enum class Display { Headless, Tty, Window, None };
 
-// The backend QKDISPLAY's value names ("headless", "tty", "window"); with no
-// value (null or empty) the terminal when stdin and stdout both are one,
-// else headless. False for any other value.
-bool ChooseDisplay(const char* value, bool stdinIsTty, bool stdoutIsTty, Display* out);
+// Where a pass could draw when QKDISPLAY does not say.
+struct DisplayHost {
+  bool stdinIsTty, stdoutIsTty;
+  bool script;       // QKINPUT names an event script
+  bool controlling;  // the process has a controlling terminal (/dev/tty)
+};
+
+// The backend QKDISPLAY's value names ("headless", "tty", "window"). With no
+// value (null or empty): the terminal when stdin and stdout both are one;
+// else headless for an event script; else the controlling terminal, as
+// dialog and fzf draw on it while their output is redirected; else None.
+// False for any other value.
+bool ChooseDisplay(const char* value, const DisplayHost& host, Display* out);
 
 // Opens the backend QKDISPLAY names (or the default) and installs it as the
 // machine's host; returns 0, or an exit code after a one-line message.

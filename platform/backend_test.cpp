@@ -35,21 +35,31 @@ TEST(Backend, ClosesTheBackendThatOpenedWhateverQkdisplaySaysLater) {
 TEST(Backend, ChoiceOfDisplay) {
   struct {
     const char* value;
-    bool in, out;
+    DisplayHost host;  // stdin, stdout terminals; an event script; a controlling terminal
     Display want;
   } cases[] = {
-      {nullptr, true, true, Display::Tty},       {"", true, true, Display::Tty},
-      {nullptr, true, false, Display::Headless}, {nullptr, false, true, Display::Headless},
-      {nullptr, false, false, Display::Headless}, {"headless", true, true, Display::Headless},
-      {"tty", false, false, Display::Tty},       {"window", false, false, Display::Window},
+      {nullptr, {true, true, false, false}, Display::Tty},
+      {"", {true, true, true, true}, Display::Tty},
+      // Output redirected: the controlling terminal, unless a script drives the pass.
+      {nullptr, {true, false, false, true}, Display::Tty},
+      {nullptr, {false, false, false, true}, Display::Tty},
+      {nullptr, {true, false, true, true}, Display::Headless},
+      {nullptr, {false, false, true, false}, Display::Headless},
+      {nullptr, {true, false, false, false}, Display::None},
+      {nullptr, {false, false, false, false}, Display::None},
+      {"headless", {true, true, false, true}, Display::Headless},
+      {"tty", {false, false, false, false}, Display::Tty},
+      {"window", {false, false, false, false}, Display::Window},
   };
   for (const auto& c : cases) {
     Display d;
-    ASSERT_TRUE(ChooseDisplay(c.value, c.in, c.out, &d)) << (c.value ? c.value : "(unset)");
-    EXPECT_EQ(d, c.want) << (c.value ? c.value : "(unset)") << c.in << c.out;
+    const char* shown = c.value ? c.value : "(unset)";
+    ASSERT_TRUE(ChooseDisplay(c.value, c.host, &d)) << shown;
+    EXPECT_EQ(d, c.want) << shown << c.host.stdinIsTty << c.host.stdoutIsTty << c.host.script << c.host.controlling;
   }
   Display d;
-  for (const char* bad : {"Headless", "x", "tty ", "sdl"}) EXPECT_FALSE(ChooseDisplay(bad, true, true, &d)) << bad;
+  for (const char* bad : {"Headless", "x", "tty ", "sdl"})
+    EXPECT_FALSE(ChooseDisplay(bad, {true, true, false, true}, &d)) << bad;
 }
 
 struct ExeRun {
@@ -58,10 +68,11 @@ struct ExeRun {
 };
 
 // qk_exe with the given environment settings (NAME=value, space-separated
-// in the shell's way) and stdin from /dev/null.
-ExeRun RunExe(const std::string& env) {
+// in the shell's way) and stdin from /dev/null, after `prefix` (a command
+// that runs it).
+ExeRun RunExe(const std::string& env, const std::string& prefix = "") {
   std::string errFile = ::testing::TempDir() + "qk_backend_err" + std::to_string(getpid());
-  std::string cmd = "env -i LANGUAGE=ja " + env + " '" QK_EXE_PATH "' </dev/null >/dev/null 2>'" + errFile + "'";
+  std::string cmd = prefix + "env -i LANGUAGE=ja " + env + " '" QK_EXE_PATH "' </dev/null >/dev/null 2>'" + errFile + "'";
   int status = std::system(cmd.c_str());
   std::ifstream f(errFile);
   std::string err((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -84,6 +95,16 @@ TEST(Backend, DisplaysThatCannotOpenEndWithCode2) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.env << ": " << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
   }
+}
+
+// Nothing asked for and nothing to draw on (no terminal at all, in a session
+// of its own): one line naming the displays that need none.
+TEST(Backend, NoTerminalAndNoScriptIsOneLine) {
+  ExeRun r = RunExe("", "setsid -w ");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err,
+            "qk: no terminal to draw the menu on: set QKDISPLAY=headless (with an event script in QKINPUT) or "
+            "QKDISPLAY=window\n");
 }
 
 TEST(Backend, BadScriptLineIsNamedBeforeTheRun) {
@@ -141,7 +162,8 @@ TEST_F(HeadlessRun, ScriptEndAndRepeatableSnapshots) {
 }
 
 // The first pass's error end, as its line on stderr says it.
-const std::string kNoLibraryLine = "qk_exe: ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません (no library named: set QKLIB or give one)\n";
+const std::string kNoLibraryLine =
+    "qk_exe: ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません (no library named: QKLIB is not set and no library was given)\n";
 
 // Two passes on one descriptor: the first ends on the key it was given (the
 // missing library's message takes one key), the second goes on after it.

@@ -299,7 +299,10 @@ uint16_t DosOpen(Machine& m, const char* path, int mode) {
   int fd = open(host, kFlags[access] | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return 0;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, kFlags[access]) != 0) {
+  // A file nobody may write is DOS's read-only file: not opened for
+  // writing, whoever asks (root included).
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (access != 0 && (st.st_mode & 0222) == 0) ||
+      fcntl(fd, F_SETFL, kFlags[access]) != 0) {
     close(fd);
     return 0;
   }

@@ -50,6 +50,9 @@ struct Dos {
   mutable DirCache dirs;
   uint16_t emptyLater;        // a handle whose file is still to be emptied (0: none)
   char emptyLaterPath[kHostPath];  // ... and its host path
+  // Why the last replace could not give its new file the old one's
+  // permissions, ACL or extended attributes (nullptr: it could).
+  const char* notKept;
 };
 
 struct Machine;
@@ -109,9 +112,10 @@ bool DosReplacePrepare(Machine& m, uint16_t h, const char* path, const char* bac
 // The old backup removed and the file kept under the backup name (counted
 // as a rename); false when no backup could be made.
 bool DosReplaceBackup(Machine& m, const DosReplace& r);
-// The temporary file created empty with the file's permission bits (owner
-// and group too where the process may set them); 0 when it fails (counted
-// as a create).
+// The temporary file created empty with the file's permission bits, ACL
+// and extended attributes (owner and group too where the process may set
+// them); 0 when it fails (counted as a create), notKept saying why when
+// those could not be kept: nothing is then written.
 uint16_t DosReplaceCreate(Machine& m, const DosReplace& r);
 // The file behind `h` forced to the disk (counted as a write): the new
 // content is on the disk before its name is.

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <acl/libacl.h>
+#include <attr/libattr.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -30,14 +33,35 @@ bool Beside(const char* file, const char* ext, char* out) {
 }
 
 // The owner and group where the process may set them (root, or a group it
-// belongs to), then the permission bits, which a change of owner may clear.
-// A failure leaves the file at 0600, never wider than the original.
-void KeepOwnerAndMode(int fd, const struct stat& st) {
-  bool ok = true;
+// belongs to), then the permissions with the ACL, which a change of owner
+// may clear, then the extended attributes. False, with the reason in
+// d.notKept, when the permissions or the attributes cannot be kept: the
+// new file is then left at 0600 (never wider than the original) and is
+// not to be used.
+bool KeepOwnerAndPermissions(Dos& d, int from, const char* fromPath, int to, const char* toPath) {
+  struct stat st;
+  if (fstat(from, &st) != 0) {
+    d.notKept = "the file's permissions cannot be read";
+    return false;
+  }
   if (st.st_uid != geteuid() || st.st_gid != getegid())
-    ok = fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
-  ok = fchmod(fd, st.st_mode & 07777) == 0 && ok;
-  static_cast<void>(ok);  // best effort, as a copy made by hand would be
+    if (fchown(to, st.st_uid, st.st_gid) != 0 && fchown(to, static_cast<uid_t>(-1), st.st_gid) != 0) {
+      // Best effort, as a copy made by hand would be: the new file is the
+      // user's own with the same bits.
+    }
+  // With an ACL the group bits are its mask: the bits alone would give the
+  // owning group what only the named entries had.
+  if (perm_copy_fd(fromPath, from, toPath, to, nullptr) != 0) {
+    fchmod(to, 0600);
+    d.notKept = "its ACL cannot be kept on the new file";
+    return false;
+  }
+  if (attr_copy_fd(fromPath, from, toPath, to, nullptr, nullptr) != 0) {
+    fchmod(to, 0600);
+    d.notKept = "its extended attributes cannot be kept on the new file";
+    return false;
+  }
+  return true;
 }
 
 bool WriteAll(int fd, const char* buf, size_t n) {
@@ -52,15 +76,14 @@ bool WriteAll(int fd, const char* buf, size_t n) {
 }
 
 // The backup as a copy, for file systems without hard links.
-bool CopyFile(const char* from, const char* to) {
+bool CopyFile(Dos& d, const char* from, const char* to) {
   const int in = open(from, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return false;
   struct stat st;
   int out = -1;
   if (fstat(in, &st) == 0 && S_ISREG(st.st_mode))
     out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  bool ok = out >= 0;
-  if (ok) KeepOwnerAndMode(out, st);
+  bool ok = out >= 0 && KeepOwnerAndPermissions(d, in, from, out, to);
   char buf[8192];
   while (ok) {
     const ssize_t r = read(in, buf, sizeof buf);
@@ -106,6 +129,7 @@ bool DosReplacePrepare(Machine& m, uint16_t h, const char* path, const char* bac
 }
 
 bool DosReplaceBackup(Machine& m, const DosReplace& r) {
+  m.dos.notKept = nullptr;
   if (Faulted(m.dos, DosOp::Rename)) return false;
   DirCacheForget(m.dos.dirs);
   struct stat st;
@@ -113,21 +137,31 @@ bool DosReplaceBackup(Machine& m, const DosReplace& r) {
     if (S_ISDIR(st.st_mode) || unlink(r.backup) != 0) return false;
   }
   if (link(r.target, r.backup) == 0) return true;
-  return CopyFile(r.target, r.backup);
+  return CopyFile(m.dos, r.target, r.backup);
 }
 
 uint16_t DosReplaceCreate(Machine& m, const DosReplace& r) {
   Dos& d = m.dos;
+  d.notKept = nullptr;
   if (Faulted(d, DosOp::Create)) return 0;
   const int slot = FreeSlot(d);
-  struct stat st;
-  if (slot < 0 || stat(r.target, &st) != 0) return 0;
+  if (slot < 0) return 0;
+  const int from = open(r.target, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (from < 0) return 0;
   DirCacheForget(d.dirs);
   unlink(r.temp);  // left by a pass that was stopped
-  // 0600 until the file's own bits are set: the content may be private.
+  // 0600 until the file's own permissions are set: the content may be
+  // private.
   const int fd = open(r.temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return 0;
-  KeepOwnerAndMode(fd, st);
+  const bool kept = fd >= 0 && KeepOwnerAndPermissions(d, from, r.target, fd, r.temp);
+  close(from);
+  if (!kept) {
+    if (fd >= 0) {
+      close(fd);
+      unlink(r.temp);
+    }
+    return 0;
+  }
   return Install(d, slot, fd);
 }
 

@@ -5,9 +5,9 @@
 #                        package check need (the default)
 # Runs apt-get only as root; otherwise it names what is missing.
 set -e
-run="cmake g++ make pkg-config libfreetype-dev libpng-dev libsdl2-dev libvterm-dev xfonts-shinonome"
+run="cmake g++ make pkg-config libfreetype-dev libpng-dev libsdl2-dev libvterm-dev xfonts-shinonome libacl1-dev libattr1-dev"
 test="libgtest-dev libgmock-dev tmux xvfb x11-apps xdotool clang libclang-rt-14-dev \
-dpkg-dev lintian man-db vim desktop-file-utils bash-completion zsh fish fzf nlohmann-json3-dev"
+dpkg-dev lintian man-db vim desktop-file-utils bash-completion zsh fish fzf nlohmann-json3-dev acl attr"
 case ${1:-test} in
   run) pkgs=$run ;;
   test) pkgs="$run $test" ;;

@@ -6,8 +6,8 @@
 # (tests/fuzz/regressions/); prints each target's exec count. A finding
 # stops that target with its input saved under build-fuzz/findings/TARGET/;
 # the exit status is then 1.
-#   tools/fuzz.sh [SECONDS] [TARGET...]     (targets: library check screen exec
-#   pass faultpass env console script path tty frame batch)
+#   tools/fuzz.sh [SECONDS] [TARGET...]     (targets: every fuzz_NAME that
+#   tests/fuzz/CMakeLists.txt builds, all of them by default)
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 secs=${1:-600}
@@ -15,11 +15,11 @@ secs=${1:-600}
 "$here/tools/deps.sh"
 out="$here/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$here" -B "$out" -DQK_FUZZ=ON -DQK_SANITIZE=ON -DQK_TESTS=OFF -DQK_WERROR=ON >/dev/null
-cmake --build "$out" -j "$(nproc)" >/dev/null
+cmake --build "$out" -j "${QK_JOBS:-$(nproc)}" >/dev/null
 targets=$*
 if [ -z "$targets" ]; then
-  for t in library check screen exec pass faultpass env console script path tty frame batch; do
-    [ -x "$out/tests/fuzz/fuzz_$t" ] && targets="$targets $t"
+  for f in "$out"/tests/fuzz/fuzz_*; do
+    [ -x "$f" ] && targets="$targets ${f##*/fuzz_}"
   done
 fi
 seeds="$out/seeds"

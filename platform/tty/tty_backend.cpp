@@ -36,15 +36,18 @@ constexpr int kInputsPerByte = kMaxInputsPerEvent;
 constexpr int kInputsPerTick = kMaxInputsPerEvent + 1;
 
 // Alternate screen, application keypad, no autowrap (the bottom-right cell
-// must not scroll), cursor hidden, mouse with motion in SGR form.
-constexpr char kEnter[] = "\x1b[?1049h\x1b=\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+// must not scroll), cursor hidden, mouse with motion in SGR form. Inside a
+// loop that holds the alternate screen, the screen is its already.
+constexpr char kAltScreenOn[] = "\x1b[?1049h";
+constexpr char kEnter[] = "\x1b=\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 // The kitty protocol's flags, the cell size in pixels, whether pixel mouse
 // reports are known; each answered before the device attributes that end
 // the list, so no answer is ever waited for.
 constexpr char kQueries[] = "\x1b[?u\x1b[16t\x1b[?1016$p\x1b[c";
 constexpr char kMouseOff[] = "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 constexpr char kKittyPop[] = "\x1b[<u";
-constexpr char kLeaveModes[] = "\x1b>\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr char kLeaveModes[] = "\x1b>\x1b[?7h\x1b[0m\x1b[?25h";
+constexpr char kAltScreenOff[] = "\x1b[?1049l";
 constexpr int kKittyFlags = 1 | 2 | 4 | 8;  // disambiguate, event types, alternate keys, all keys
 
 struct TtyBackend {
@@ -75,6 +78,7 @@ struct TtyBackend {
   int64_t clockMs, lastPresentMs, openMs;
   uint32_t bellsRung;  // the console's bell count the terminal has rung
   bool closing;
+  bool loopScreen;  // the loop holds the alternate screen
 };
 
 void FlushOut(void* ctx, const char* data, size_t len) {
@@ -94,6 +98,7 @@ void BuildLeave(TtyBackend& b) {
   if (b.kittyPushed) add(kKittyPop);
   add(kMouseOff);
   add(kLeaveModes);
+  if (!b.loopScreen) add(kAltScreenOff);
   b.leaveLen = n;
   TtyTermSetLeave(b.leave, b.leaveLen);
 }
@@ -200,6 +205,7 @@ void DeliverTime(TtyBackend& b, Machine& m) {
 
 void CheckSignals(TtyBackend& b) {
   if (TtyTermTakeResume(b.term)) {
+    if (!b.loopScreen) Send(b, kAltScreenOn);
     Send(b, kEnter);
     if (b.kittyPushed) {
       char push[16];
@@ -372,7 +378,7 @@ int TtyBackendOpen(Machine& m) {
   }
   auto* b = new (mem) TtyBackend;
   b->ob = OutBuf{b->out, kOutCap, 0, false, FlushOut, b};
-  b->depth = ColourDepthFromEnv(std::getenv("COLORTERM"), std::getenv("TERM"));
+  b->depth = ColourDepthFromEnv(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"));
   TtyParserReset(b->parser);
   TtyInputInit(b->input, PcLayoutFromName(std::getenv("QKKEYBOARD")));
   DeliveryInit(b->delivery);
@@ -392,7 +398,11 @@ int TtyBackendOpen(Machine& m) {
   b->cols = 80;
   b->rows = 25;
   b->folded = -1;
+  b->loopScreen = TtyLoopHoldsScreen(b->term.out);
+  TtyTermSetLoopScreen(b->loopScreen);
+  BuildLeave(*b);
   UpdateSize(*b);
+  if (!b->loopScreen) Send(*b, kAltScreenOn);
   Send(*b, kEnter);
   Send(*b, kQueries);
   b->daPending = 1;

@@ -1,5 +1,7 @@
 #include "platform/tty/tty_colour.h"
 
+#include <array>
+#include <cmath>
 #include <cstring>
 
 namespace qk {
@@ -37,18 +39,22 @@ bool EndsWith(const char* s, const char* tail) {
 
 }  // namespace
 
-ColourDepth ColourDepthFromEnv(const char* colorterm, const char* term) {
+ColourDepth ColourDepthFromEnv(const char* colorterm, const char* term, const char* noColor) {
+  if (noColor && *noColor) return ColourDepth::Mono;
   if (colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit")))
     return ColourDepth::True;
   if (term == nullptr || *term == 0) return ColourDepth::C16;
   if (EndsWith(term, "-direct")) return ColourDepth::True;
   if (std::strstr(term, "256")) return ColourDepth::C256;
-  static const char* const kSixteen[] = {"linux", "vt100", "vt102", "vt220", "ansi", "cons25",
-                                         "xterm-color", "dumb", "screen", "rxvt", "eterm"};
+  // Terminals that know the eight colours only (no 90..97, 100..107).
+  static const char* const kEight[] = {"ansi", "cons25", "xterm-color"};
+  for (const char* t : kEight)
+    if (!std::strcmp(term, t)) return ColourDepth::C8;
+  if (EndsWith(term, "-8color")) return ColourDepth::C8;
+  static const char* const kSixteen[] = {"linux", "vt100", "vt102", "vt220", "dumb", "screen", "rxvt", "eterm"};
   for (const char* t : kSixteen)
     if (!std::strcmp(term, t)) return ColourDepth::C16;
-  if (EndsWith(term, "-16color") || EndsWith(term, "-8color") || EndsWith(term, "-color") ||
-      !std::strncmp(term, "vt", 2))
+  if (EndsWith(term, "-16color") || EndsWith(term, "-color") || !std::strncmp(term, "vt", 2))
     return ColourDepth::C16;
   return ColourDepth::C256;
 }
@@ -66,13 +72,51 @@ uint8_t Nearest256(uint8_t r, uint8_t g, uint8_t b) {
   return static_cast<uint8_t>(16 + 36 * ri + 6 * gi + bi);
 }
 
-uint8_t Nearest16(uint8_t r, uint8_t g, uint8_t b) {
+uint8_t NearestOf(uint8_t r, uint8_t g, uint8_t b, int count) {
   int best = 0, bestDist = 1 << 30;
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < count; ++i) {
     int d = Dist(r, g, b, kAnsi16[i][0], kAnsi16[i][1], kAnsi16[i][2]);
     if (d < bestDist) { bestDist = d; best = i; }
   }
   return static_cast<uint8_t>(best);
+}
+
+uint8_t Nearest16(uint8_t r, uint8_t g, uint8_t b) { return NearestOf(r, g, b, 16); }
+uint8_t Nearest8(uint8_t r, uint8_t g, uint8_t b) { return NearestOf(r, g, b, 8); }
+
+double Luminance(uint8_t r, uint8_t g, uint8_t b) {
+  auto linear = [](uint8_t v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+double ContrastRatio(double a, double b) {
+  const double hi = a > b ? a : b, lo = a > b ? b : a;
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+const uint8_t* AnsiRgb(uint8_t i) { return kAnsi16[i & 15]; }
+
+uint8_t ReadableAnsi(uint8_t bg, uint8_t r, uint8_t g, uint8_t b, int count) {
+  // Worked out once: a frame asks for every cell.
+  static const std::array<double, 16> lum = [] {
+    std::array<double, 16> t{};
+    for (int i = 0; i < 16; ++i) t[i] = Luminance(kAnsi16[i][0], kAnsi16[i][1], kAnsi16[i][2]);
+    return t;
+  }();
+  const double lb = lum[bg & 15];
+  int best = -1, bestDist = 1 << 30, most = 0;
+  double mostRatio = 0;
+  for (int i = 0; i < count && i < 16; ++i) {
+    const double ratio = ContrastRatio(lum[i], lb);
+    if (ratio > mostRatio) { mostRatio = ratio; most = i; }
+    if (ratio < kMinContrast) continue;
+    const int d = Dist(r, g, b, kAnsi16[i][0], kAnsi16[i][1], kAnsi16[i][2]);
+    if (d < bestDist) { bestDist = d; best = i; }
+  }
+  return static_cast<uint8_t>(best >= 0 ? best : most);
 }
 
 uint32_t EncodeColour(ColourDepth d, uint8_t r, uint8_t g, uint8_t b) {
@@ -80,6 +124,8 @@ uint32_t EncodeColour(ColourDepth d, uint8_t r, uint8_t g, uint8_t b) {
     case ColourDepth::True: return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
     case ColourDepth::C256: return Nearest256(r, g, b);
     case ColourDepth::C16: return Nearest16(r, g, b);
+    case ColourDepth::C8: return Nearest8(r, g, b);
+    case ColourDepth::Mono: return 0;
   }
   return 0;
 }

@@ -13,9 +13,35 @@ TEST(TtyColour, DepthFromTheEnvironment) {
       {nullptr, "linux", ColourDepth::C16},               {nullptr, "vt100", ColourDepth::C16},
       {nullptr, "xterm-16color", ColourDepth::C16},       {nullptr, "screen", ColourDepth::C16},
       {nullptr, nullptr, ColourDepth::C16},               {"", "xterm", ColourDepth::C256},
+      {nullptr, "xterm-color", ColourDepth::C8},          {nullptr, "ansi", ColourDepth::C8},
+      {nullptr, "rxvt-8color", ColourDepth::C8},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ColourDepthFromEnv(c.colorterm, c.term), c.want) << (c.term ? c.term : "(unset)");
+  // NO_COLOR set to anything but "" wins over everything (no-color.org).
+  EXPECT_EQ(ColourDepthFromEnv("truecolor", "xterm-256color", "1"), ColourDepth::Mono);
+  EXPECT_EQ(ColourDepthFromEnv(nullptr, "screen", ""), ColourDepth::C16);
+}
+
+// Text on a 16- or 8-colour background: the nearest colour that can be read
+// on it, not merely the nearest.
+TEST(TtyColour, TextColourChosenByContrastWithItsBackground) {
+  struct Case { uint8_t bg, r, g, b; int count; uint8_t want; } cases[] = {
+      {4, 255, 255, 255, 16, 15},  // white on blue is readable as it is
+      {14, 0, 255, 255, 16, 4},    // cyan on bright cyan: blue, the nearest readable
+      {6, 0, 255, 255, 16, 4},     // ... and on cyan
+      {9, 255, 255, 255, 16, 0},   // white on bright red falls short; black does not
+      {4, 0, 255, 255, 8, 6},      // cyan on blue with eight colours
+      {0, 0, 0, 255, 16, 6},       // blue on black: even the light blue falls short
+      {0, 0, 0, 255, 8, 6},        // ... as with eight colours
+  };
+  for (const auto& c : cases) {
+    const uint8_t got = ReadableAnsi(c.bg, c.r, c.g, c.b, c.count);
+    EXPECT_EQ(got, c.want) << int(c.bg) << " " << int(c.r) << "," << int(c.g) << "," << int(c.b) << " of " << c.count;
+    const uint8_t* f = AnsiRgb(got);
+    const uint8_t* b = AnsiRgb(c.bg);
+    EXPECT_GE(ContrastRatio(Luminance(f[0], f[1], f[2]), Luminance(b[0], b[1], b[2])), kMinContrast);
+  }
 }
 
 TEST(TtyColour, NearestOf256TakesCubeOrGreyRamp) {

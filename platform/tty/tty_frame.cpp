@@ -20,15 +20,26 @@ bool SurelyWide(uint32_t u) {
          (u >= 0xFFE0 && u <= 0xFFE6);
 }
 
-TermCell Blank(uint32_t bg) {
+TermCell Blank(uint32_t bg, uint8_t flags = 0) {
   TermCell c{};
   c.glyph[0] = ' ';
   c.len = 1;
   c.width = 1;
+  c.flags = flags;
   c.fg = kNoColour;
   c.bg = bg;
   return c;
 }
+
+// The SGR state a cell asks for besides its colours.
+constexpr uint8_t kSgrFlags = kCellUnderline | kCellBlink | kCellReverse;
+// Without colours, a bare area this light shows in reverse video, as text
+// darker than its background does.
+constexpr double kLightArea = 0.4;
+
+struct Rgb {
+  uint8_t r, g, b;
+};
 
 uint32_t SingleByteGlyph(uint8_t code) {
   if (code < 0x20 || code == 0x7F) return ' ';
@@ -42,13 +53,25 @@ void ComposeFrame(const Machine& m, ColourDepth depth, TtyFrame& out) {
   const TextPlane& t = m.text;
   const GraphicsPlane& g = m.gfx;
   uint32_t pal[16], dig[8];
+  Rgb palRgb[16], digRgb[8];
+  double palLum[16] = {}, digLum[8] = {};
+  const bool mono = depth == ColourDepth::Mono;
+  // With 16 or 8 colours the nearest text colour may be as dark or as light
+  // as the nearest background: the text colour is chosen against it.
+  const int ansi = depth == ColourDepth::C16 ? 16 : depth == ColourDepth::C8 ? 8 : 0;
   for (int i = 0; i < 16; ++i) {
     const PaletteEntry& e = g.palette[i];
-    pal[i] = EncodeColour(depth, static_cast<uint8_t>((e.r & 15) * 17), static_cast<uint8_t>((e.g & 15) * 17),
-                          static_cast<uint8_t>((e.b & 15) * 17));
+    palRgb[i] = {static_cast<uint8_t>((e.r & 15) * 17), static_cast<uint8_t>((e.g & 15) * 17),
+                 static_cast<uint8_t>((e.b & 15) * 17)};
+    pal[i] = EncodeColour(depth, palRgb[i].r, palRgb[i].g, palRgb[i].b);
+    if (mono) palLum[i] = Luminance(palRgb[i].r, palRgb[i].g, palRgb[i].b);
   }
-  for (int i = 0; i < 8; ++i)  // digital text colours: bit 2 green, bit 1 red, bit 0 blue
-    dig[i] = EncodeColour(depth, (i & 2) ? 255 : 0, (i & 4) ? 255 : 0, (i & 1) ? 255 : 0);
+  for (int i = 0; i < 8; ++i) {  // digital text colours: bit 2 green, bit 1 red, bit 0 blue
+    digRgb[i] = {static_cast<uint8_t>((i & 2) ? 255 : 0), static_cast<uint8_t>((i & 4) ? 255 : 0),
+                 static_cast<uint8_t>((i & 1) ? 255 : 0)};
+    dig[i] = EncodeColour(depth, digRgb[i].r, digRgb[i].g, digRgb[i].b);
+    if (mono) digLum[i] = Luminance(digRgb[i].r, digRgb[i].g, digRgb[i].b);
+  }
   bool same = out.sourcesValid && out.depth == depth && out.analog16 == g.analog16 &&
               std::memcmp(out.palette, g.palette, sizeof out.palette) == 0;
   out.sourcesValid = true;
@@ -75,9 +98,10 @@ void ComposeFrame(const Machine& m, ColourDepth depth, TtyFrame& out) {
       int i = r * kCols + c;
       uint8_t attr = t.attr[i];
       uint32_t gcol = pal[under[c]];
-      uint32_t tcol = dig[(attr >> 5) & 7];
+      const int text = (attr >> 5) & 7;
+      uint32_t tcol = dig[text];
       if (!(attr & kAttrShown)) {
-        out.cell[i] = Blank(gcol);
+        out.cell[i] = Blank(gcol, mono && palLum[under[c]] > kLightArea ? kCellReverse : 0);
         continue;
       }
       uint32_t u = ' ';
@@ -107,9 +131,16 @@ void ComposeFrame(const Machine& m, ColourDepth depth, TtyFrame& out) {
       // let the graphics show through.
       cell.fg = reverse ? gcol : tcol;
       cell.bg = reverse ? tcol : gcol;
+      if (ansi) {
+        const Rgb& want = reverse ? palRgb[under[c]] : digRgb[text];
+        cell.fg = ReadableAnsi(static_cast<uint8_t>(cell.bg), want.r, want.g, want.b, ansi);
+      }
+      // Without colours: text darker than its background in reverse video.
+      if (mono && (reverse ? digLum[text] > palLum[under[c]] : palLum[under[c]] > digLum[text]))
+        cell.flags |= kCellReverse;
       if (u == ' ' && !(cell.flags & kCellUnderline)) {
         cell.fg = kNoColour;
-        cell.flags = 0;
+        cell.flags = mono && (reverse ? digLum[text] : palLum[under[c]]) > kLightArea ? kCellReverse : 0;
       }
       out.cell[i] = cell;
       if (wide) {
@@ -179,16 +210,19 @@ void Colour(Enc& e, bool fg, uint32_t v, bool& first) {
       OutNum(e.out, v & 255);
       break;
     case ColourDepth::C16:
+    case ColourDepth::C8:
       OutNum(e.out, (v < 8 ? (fg ? 30 : 40) : (fg ? 90 : 100) - 8) + v);
       break;
+    case ColourDepth::Mono: break;
   }
 }
 
 void Sgr(Enc& e, const TermCell& c) {
   TtyScreen& s = e.s;
-  uint8_t want = c.flags & (kCellUnderline | kCellBlink);
-  bool setFg = c.fg != kNoColour && (!s.sgrKnown || s.fg != c.fg);
-  bool setBg = !s.sgrKnown || s.bg != c.bg;
+  uint8_t want = c.flags & kSgrFlags;
+  const bool colours = e.depth != ColourDepth::Mono;
+  bool setFg = colours && c.fg != kNoColour && (!s.sgrKnown || s.fg != c.fg);
+  bool setBg = colours && (!s.sgrKnown || s.bg != c.bg);
   bool setFlags = !s.sgrKnown || s.flags != want;
   if (!setFg && !setBg && !setFlags) return;
   OutPut(e.out, "\x1b[", 2);
@@ -199,10 +233,12 @@ void Sgr(Enc& e, const TermCell& c) {
     s.fg = kNoColour;
     if (want & kCellUnderline) OutPut(e.out, ";4", 2);
     if (want & kCellBlink) OutPut(e.out, ";5", 2);
+    if (want & kCellReverse) OutPut(e.out, ";7", 2);
   } else if (setFlags) {
     uint8_t diff = s.flags ^ want;
     if (diff & kCellUnderline) { OutStr(e.out, first ? "" : ";"); OutStr(e.out, (want & kCellUnderline) ? "4" : "24"); first = false; }
     if (diff & kCellBlink) { OutStr(e.out, first ? "" : ";"); OutStr(e.out, (want & kCellBlink) ? "5" : "25"); first = false; }
+    if (diff & kCellReverse) { OutStr(e.out, first ? "" : ";"); OutStr(e.out, (want & kCellReverse) ? "7" : "27"); first = false; }
   }
   if (setFg) { Colour(e, true, c.fg, first); s.fg = c.fg; }
   if (setBg) { Colour(e, false, c.bg, first); s.bg = c.bg; }
@@ -215,7 +251,7 @@ void Sgr(Enc& e, const TermCell& c) {
 bool Resendable(const TtyScreen& s, const TermCell& c) {
   if (c.width != 1 || (c.flags & kCellAmbiguous)) return false;
   return s.sgrKnown && s.bg == c.bg && (c.fg == kNoColour || c.fg == s.fg) &&
-         s.flags == (c.flags & (kCellUnderline | kCellBlink));
+         s.flags == (c.flags & kSgrFlags);
 }
 
 void MoveTo(Enc& e, int row, int col) {

@@ -18,6 +18,7 @@ inline constexpr uint32_t kNoColour = 0xFFFFFFFFu;  // a blank's foreground: it 
 inline constexpr uint8_t kCellUnderline = 1;
 inline constexpr uint8_t kCellBlink = 2;
 inline constexpr uint8_t kCellAmbiguous = 4;  // two-cell glyph some terminals draw in one column
+inline constexpr uint8_t kCellReverse = 8;    // without colours: dark on light becomes reverse video
 
 struct TermCell {
   uint8_t glyph[4];  // UTF-8

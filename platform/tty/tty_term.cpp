@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "core/ends.h"
 
 namespace qk {
 
@@ -27,9 +30,11 @@ struct Restore {
   int wakeWrite;
   volatile sig_atomic_t resized, resumed;
   bool atexitDone;
+  volatile pid_t loopPid;  // the parent loop that holds the screen, or 0
 };
 Restore g{};
 
+constexpr char kOrphanScreenOff[] = "\x1b[?1049l";
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void WriteAll(int fd, const char* p, size_t n) {
@@ -54,6 +59,7 @@ void RestoreNow() {
   if (!g.active) return;
   g.active = 0;
   if (g.leave) WriteAll(g.outFd, g.leave, g.leaveLen);
+  if (g.loopPid != 0 && getppid() != g.loopPid) WriteAll(g.outFd, kOrphanScreenOff, sizeof kOrphanScreenOff - 1);
   tcsetattr(g.inFd, TCSANOW, &g.saved);
 }
 
@@ -166,6 +172,8 @@ bool TtyTermOpen(TtyTerm& t, const char* leave, size_t leaveLen, char* err, size
   return true;
 }
 
+void TtyTermSetLoopScreen(bool held) { g.loopPid = held ? getppid() : 0; }
+
 void TtyTermSetLeave(const char* leave, size_t leaveLen) {
   g.leave = nullptr;  // never a half-updated pair for a handler
   g.leaveLen = leaveLen;
@@ -226,6 +234,15 @@ bool TtyTermTakeResume(TtyTerm&) {
   if (!g.resumed) return false;
   g.resumed = 0;
   return true;
+}
+
+bool TtyLoopHoldsScreen(int fd) {
+  const char* held = std::getenv(kLoopScreenVariable);
+  struct stat sb;
+  if (held == nullptr || *held == 0 || fstat(fd, &sb) != 0 || !S_ISCHR(sb.st_mode)) return false;
+  char* end = nullptr;
+  unsigned long id = std::strtoul(held, &end, 16);
+  return *end == 0 && id == static_cast<unsigned long>(sb.st_rdev);
 }
 
 int64_t TtyNowMs() {

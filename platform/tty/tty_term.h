@@ -39,4 +39,13 @@ bool TtyTermTakeResume(TtyTerm& t);
 
 int64_t TtyNowMs();
 
+// Whether the batch processor's loop holds the alternate screen of the
+// terminal `fd` is (its whole session runs there): the menu then neither
+// enters nor leaves it.
+bool TtyLoopHoldsScreen(int fd);
+// The loop that holds the screen is this process's parent. Should it die
+// (the menu then ends by a signal), the menu leaves the alternate screen
+// itself: nobody else is left to give the user's screen back.
+void TtyTermSetLoopScreen(bool held);
+
 }  // namespace qk

@@ -64,9 +64,12 @@ bool Connect(int loopFd, const char** failure) {
     *failure = r.failure;
     return false;
   }
-  int mem = memfd_create("qk-screen", MFD_CLOEXEC);
+  // Sealed at its size: the window's owner maps only a screen that can
+  // never shrink under it.
+  int mem = memfd_create("qk-screen", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   void* map = MAP_FAILED;
-  if (mem >= 0 && ftruncate(mem, sizeof(WireScreen)) == 0)
+  if (mem >= 0 && ftruncate(mem, sizeof(WireScreen)) == 0 &&
+      fcntl(mem, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0)
     map = mmap(nullptr, sizeof(WireScreen), PROT_READ | PROT_WRITE, MAP_SHARED, mem, 0);
   if (map == MAP_FAILED) {
     std::snprintf(r.failure, sizeof r.failure, "the loop's window: no shared screen (%s)", std::strerror(errno));
@@ -111,12 +114,28 @@ bool Open(const WindowOpenArgs*, const char** failure) {
   Remote& r = R();
   const char* v = std::getenv(kWindowFdVar);
   if (!Connect(std::atoi(v), failure)) return false;
-  if (!Ask(WireRequest{WireOp::Open, 0, 0}) || r.reply.ok != 1) {
-    std::snprintf(r.failure, sizeof r.failure, "the loop's window is closing");
-    *failure = r.failure;
-    return false;
+  // A pass that is not taken finds why on its socket, though it can send
+  // nothing.
+  const WireRequest open{WireOp::Open, 0, 0};
+  if (send(r.sock, &open, sizeof open, MSG_NOSIGNAL) < 0) {
   }
-  return true;
+  // The close after a refusal is reported first (a reset: the request is
+  // left unread), the answer after it.
+  ssize_t n;
+  int resets = 0;
+  do n = recv(r.sock, &r.reply, sizeof r.reply, 0);
+  while (n < 0 && (errno == EINTR || (errno == ECONNRESET && resets++ == 0)));
+  const bool answered = n >= static_cast<ssize_t>(offsetof(WireReply, events));
+  if (!answered) r.lost = true;
+  if (answered && r.reply.ok == kWireTaken) return true;
+  if (!answered) std::snprintf(r.failure, sizeof r.failure, "the loop's window did not answer");
+  else if (r.reply.ok == kWireBusy)
+    std::snprintf(r.failure, sizeof r.failure, "the loop's window serves %d menus already and takes no more",
+                  static_cast<int>(r.reply.x));
+  else if (r.reply.ok == kWireRefused) std::snprintf(r.failure, sizeof r.failure, "the loop's window refused this menu's screen");
+  else std::snprintf(r.failure, sizeof r.failure, "the loop's window is closing");
+  *failure = r.failure;
+  return false;
 }
 
 void Close() { Send(WireRequest{WireOp::Close, 0, 0}); }

@@ -1,10 +1,13 @@
 // How a pass of the menu reaches the window that the batch processor keeps
 // open for the whole loop. The loop's descriptor (QK_WINDOW_FD, a
-// SOCK_SEQPACKET socket) takes one message per pass: a hello carrying the
-// pass's own socket and its screen (a shared WireScreen). On its own socket
-// the pass then sends requests, one at a time; Open, Events, Screen and
-// Position are answered. The window composes the screen with fonts it
-// loaded once, so a pass never loads them.
+// SOCK_SEQPACKET socket that only the passes inherit) takes one message per
+// pass: a hello carrying the pass's own socket and its screen (a WireScreen
+// in a memfd sealed against shrinking). On its own socket the pass then
+// sends requests, one at a time; Open, Events, Screen and Position are
+// answered. The window composes the screen with fonts it loaded once, so a
+// pass never loads them. The owner trusts no client: a screen that could
+// shrink is refused, every field is checked before use, and a client that
+// does not read its answers is dropped.
 #pragma once
 #include <cstdint>
 
@@ -38,8 +41,12 @@ struct WireRequest {
 
 inline constexpr int kWireEvents = 64;
 
+// Open's answer, and the first message a refused pass finds on its socket.
+enum WireOpen : int32_t { kWireClosing = 0, kWireTaken = 1, kWireBusy = 2, kWireRefused = 3 };
+inline constexpr int kWirePasses = 4;  // connections the window serves at once
+
 struct WireReply {
-  int32_t ok;    // Open: 1 when the window takes the pass
+  int32_t ok;    // Open: a WireOpen
   int32_t x, y;  // Position
   int32_t count; // Events
   WindowEvent events[kWireEvents];

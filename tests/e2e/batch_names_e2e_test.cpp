@@ -3,6 +3,7 @@
 // they hold; the host's UTF-8 becomes the program's Shift-JIS and the
 // shell's UTF-8 again.
 #include "tests/support/batch_fixture.h"
+#include "tests/support/shell.h"
 
 namespace qk::test {
 namespace {
@@ -64,6 +65,65 @@ TEST_F(BatchNames, PathValuesStayOneWordInEveryQuoting) {
   EXPECT_EQ(r.status, 0) << r.err;
   std::string lb = drive + "/a b;c/MENU.LB";
   EXPECT_EQ(ReadAll(drive + "/WORDS.TXT"), "[" + lb + "]\n[" + drive + "/TMP]\n[x" + lb + "]\n");
+}
+
+// Drive A's folder under names the shell would run or split, in every
+// shell context a line puts a path in: the library path (%QKLIB%), the
+// batch folder (%QKTMP%) and a DOS path written in the line reach the
+// command as exactly one word, and nothing in the names runs.
+TEST_F(BatchNames, PathNamesAreDataInEveryShellContext) {
+  const std::vector<std::string> names = {"dir;touch M1;", "dir\"$(touch M2)\"", "dir'$(touch M3)'",
+                                          "dir`touch M4`",  "a b",                "a'b",
+                                          "a\"b",           "a\\",                "$HOME",
+                                          "a\nb"};
+  // Each line hands `probe` its form's number and then the words it got.
+  const std::vector<std::pair<std::string, std::string>> forms = {
+      {"probe 1 %QKLIB%", "@L"},
+      {"probe 2 \"%QKLIB%\"", "@L"},
+      {"probe 3 '%QKLIB%'", "@L"},
+      {"probe 4 \"$(printf %%s %QKLIB%)\"", "@L"},
+      {"probe 5 \"$(printf %%s \"%QKLIB%\")\"", "@L"},
+      {"probe 6 \"$(printf %%s '%QKLIB%')\"", "@L"},
+      {"probe 7 \"`printf %%s %QKLIB%`\"", "@L"},
+      {"probe 8 \"`printf %%s \"%QKLIB%\"`\"", "@L"},
+      {"probe 9 ${UNSET:-%QKLIB%}", "@L"},
+      {"probe 10 \"${UNSET:-%QKLIB%}\"", "@L"},
+      {"probe 11 x%QKLIB%y", "x@Ly"},
+      {"probe 12 A:\\MENU.LB", "@L"},
+      {"probe 13 \"%QKTMP%\" '%QKTMP%QK.BAT'", "@T][@T/QK.BAT"},
+      {"X=%QKLIB%; probe 14 \"$X\"", "@L"},
+      {"probe 15 \"$(printf %%s \"$(printf %%s %QKLIB%)\")\"", "@L"},
+      {"probe 16 \"$(cat <%QKLIB% >/dev/null; printf %%s %QKLIB%)\"", "@L"},
+      {"probe 17 '\\'%QKLIB%", "\\@L"},
+      {"probe 18 \"\\%QKLIB%\"", "\\@L"},
+      {"probe 19 \\%QKLIB%", "@L"},
+  };
+  WriteAll(root + "/bin/probe",
+           "#!/bin/sh\nn=$1; shift; for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$PROBE_OUT/$n\"\n");
+  chmod((root + "/bin/probe").c_str(), 0755);
+  mkdir((root + "/out").c_str(), 0755);
+  env["PROBE_OUT"] = root + "/out";
+  std::string lib = "010100000000\n/001    forms\n";
+  for (const auto& f : forms) lib += f.first + "\n";
+  int n = 0;
+  for (const std::string& name : names) {
+    SCOPED_TRACE("drive A is \"" + name + "\"");
+    std::string a = root + "/names" + std::to_string(++n) + "/" + name;
+    ASSERT_EQ(system(("mkdir -p " + ShellQuote(a + "/TMP")).c_str()), 0);
+    env["QKDRIVE_A"] = a;
+    WriteAll(a + "/MENU.LB", Dos(lib) + "\x1a");
+    QkRun r = QkWithEvents("key return\nkey esc\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (size_t k = 0; k < forms.size(); ++k) {
+      std::string want = forms[k].second;
+      for (size_t at; (at = want.find("@L")) != std::string::npos;) want.replace(at, 2, a + "/MENU.LB");
+      for (size_t at; (at = want.find("@T")) != std::string::npos;) want.replace(at, 2, a + "/TMP");
+      EXPECT_EQ(ReadAll(root + "/out/" + std::to_string(k + 1)), "[" + want + "]") << forms[k].first;
+      unlink((root + "/out/" + std::to_string(k + 1)).c_str());
+    }
+    for (const char* mark : {"M1", "M2", "M3", "M4"}) EXPECT_FALSE(Exists(drive + "/" + mark)) << mark << " ran";
+  }
 }
 
 TEST_F(BatchNames, Utf8LibraryPathOpensAndTheShellGetsUtf8Again) {

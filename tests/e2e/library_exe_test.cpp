@@ -36,6 +36,30 @@ class LibraryExe : public ::testing::Test {
   std::string root_;
 };
 
+// With no library named, the line on stderr names the variable that is
+// missing: QKLIB without an argument, QK_x for a selector (never QKLIB then).
+TEST_F(LibraryExe, TheMissingVariableIsNamed) {
+  struct Case {
+    const char* env;
+    const char* arg;
+    const char* why;
+  } cases[] = {
+      {"", "", "QKLIB is not set and no library was given"},
+      {"'QKLIB=A:\\MENU.LB'", "z", "QK_Z is not set"},
+      {"'QKLIB=A:\\MENU.LB'", "=", "the argument names no QK_x variable"},
+  };
+  std::ofstream(root_ + "/script") << "key SPACE\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
+    const std::string cmd = "cd '" + root_ + "' && env -i LANGUAGE=ja QKDRIVE_A='" + root_ + "' 'QKTMP=A:\\' " + c.env +
+                            " QKDISPLAY=headless QKINPUT=script '" QK_EXE_PATH "' " + c.arg +
+                            " </dev/null >/dev/null 2>err";
+    const int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_EQ(Slurp(root_ + "/err"), std::string("qk_exe: ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません (no library named: ") + c.why + ")\n");
+  }
+}
+
 TEST_F(LibraryExe, EscStoresTheRecordOnlyOverARecordLine) {
   struct Case {
     std::string first;

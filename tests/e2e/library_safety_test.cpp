@@ -179,6 +179,74 @@ TEST_F(LibrarySafety, ARewriteKeepsModeOwnerAndLink) {
   EXPECT_FALSE(box.Exists(box.root() + "/dotfiles/my.$$$"));
 }
 
+// What a shell command prints (getfacl, getfattr).
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* f = popen(command.c_str(), "r");
+  if (!f) return out;
+  char buf[512];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  pclose(f);
+  return out;
+}
+
+bool Have(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) == 0; }
+
+std::string Acl(const std::string& path) { return Output("getfacl -c -- '" + path + "' 2>&1"); }
+
+// A library with a named user in its ACL (the group bits show the mask,
+// wider than the group's own entry) and an extended attribute: every
+// rewrite keeps both exactly, and the group gets no more than it had.
+TEST_F(LibrarySafety, ARewriteKeepsTheAclAndExtendedAttributes) {
+  ASSERT_TRUE(Have("setfacl") && Have("setfattr")) << "acl or attr is missing (tools/deps.sh installs them)";
+  const std::string lib = box.OnA("MENU.LB");
+  for (const Change& c : kChanges) {
+    SCOPED_TRACE(c.name);
+    box.Write(lib, old);
+    ASSERT_EQ(chmod(lib.c_str(), 0640), 0);
+    ASSERT_EQ(std::system(("setfacl -m u:nobody:rw- '" + lib + "' && setfattr -n user.qk.note -v kept '" + lib + "'").c_str()), 0);
+    const std::string acl = Acl(lib);
+    ASSERT_NE(acl.find("user:nobody:rw-"), std::string::npos) << acl;
+    ASSERT_NE(acl.find("group::r--"), std::string::npos) << acl;
+    PassResult r = box.Run(c.script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_NE(Lib(), old);
+    EXPECT_EQ(Acl(lib), acl);
+    EXPECT_EQ(Output("getfattr --only-values -n user.qk.note '" + lib + "' 2>/dev/null"), "kept");
+  }
+}
+
+// A file system without ACLs or extended attributes under a library that
+// has them (a library bound in from elsewhere): the rewrite says it cannot
+// keep them and writes nothing, and no widened copy is left anywhere.
+TEST_F(LibrarySafety, ARewriteThatCannotKeepTheAclWritesNothing) {
+  ASSERT_TRUE(Have("setfacl")) << "acl is missing (tools/deps.sh installs it)";
+  const std::string real = box.root() + "/real.lb";
+  box.Write(real, old);
+  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+  ASSERT_EQ(std::system(("setfacl -m u:nobody:rw- '" + real + "'").c_str()), 0);
+  const std::string acl = Acl(real);
+  if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("ramfs", box.OnA("").c_str(), "ramfs", 0, nullptr) != 0)
+    GTEST_SKIP() << "no file system can be mounted here";
+  box.Write(box.OnA("MENU.LB"), "");
+  box.Write(box.OnA("SETUP.LB"), kPageFile);
+  ASSERT_EQ(mount(real.c_str(), box.OnA("MENU.LB").c_str(), nullptr, MS_BIND, nullptr), 0);
+  std::filesystem::create_directories(box.root() + "/b");
+  box.env = {"QKDRIVE_B=" + box.root() + "/b", "QKTMP=B:\\"};
+  for (const Change& c : kChanges) {
+    SCOPED_TRACE(c.name);
+    PassResult r = box.Run(std::string(c.script) + "key RETURN\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("its ACL cannot be kept on the new file"), std::string::npos) << r.err;
+    EXPECT_TRUE(box.Read(real) == old);
+    EXPECT_EQ(Acl(real), acl);
+    for (const char* left : {"MENU.BAK", "MENU.$$$"}) EXPECT_FALSE(box.Exists(box.OnA(left))) << left;
+  }
+  umount(box.OnA("MENU.LB").c_str());
+  umount(box.OnA("").c_str());
+}
+
 // MENU.LB and MENU.BAK with twins that differ only in case: the exact
 // spelling is the library and the backup for every step, the twins are
 // never touched, and no rewrite ends with the library only in its backup.

@@ -239,8 +239,9 @@ TEST_F(LoopHost, AnErrorEndPrintsItsLineAndTheLoopExitsOne) {
   EXPECT_EQ(r.err, "");
 }
 
-// A host path names the library: its folder gets a drive letter of its
-// own, unless a mapped drive holds it already.
+// A host path names the library in the argument, in QKLIB and in QK_x
+// alike (a DOS path in either keeps its meaning): its folder gets a drive
+// letter of its own, unless a mapped drive holds it already.
 TEST_F(LoopHost, AHostPathOpensThatLibrary) {
   std::string menus = root + "/my menus";
   mkdir(menus.c_str(), 0755);
@@ -248,25 +249,171 @@ TEST_F(LoopHost, AHostPathOpensThatLibrary) {
   std::string lib = Dos("0101014000C8\n*P0\n*P1\n/001    item\n") + "\x1a";
   WriteAll(menus + "/My.lb", lib);
   WriteAll(drive + "/Sub/Own.LB", lib);
+  WriteAll(root + "/home/Home.LB", lib);
   struct Case {
     std::vector<std::string> args;
     std::string cwd;
+    std::map<std::string, std::string> vars;
     std::string dos;  // the library as the menu program took it
   } cases[] = {
-      {{"./My.lb"}, menus, "Z:\\MY.LB"},
-      {{menus + "/My.lb"}, drive, "Z:\\MY.LB"},
-      {{"Sub/Own.LB"}, drive, "A:\\SUB\\OWN.LB"},
-      {{"../A/Sub/Own.LB"}, menus, "A:\\SUB\\OWN.LB"},
+      {{"./My.lb"}, menus, {}, "Z:\\MY.LB"},
+      {{menus + "/My.lb"}, drive, {}, "Z:\\MY.LB"},
+      {{"Sub/Own.LB"}, drive, {}, "A:\\SUB\\OWN.LB"},
+      {{"../A/Sub/Own.LB"}, menus, {}, "A:\\SUB\\OWN.LB"},
+      {{}, menus, {{"QKLIB", "./My.lb"}}, "Z:\\MY.LB"},
+      {{}, drive, {{"QKLIB", menus + "/My.lb"}}, "Z:\\MY.LB"},
+      {{}, drive, {{"QKLIB", "~/Home.LB"}}, "Z:\\HOME.LB"},
+      {{}, drive, {{"QKLIB", "A:\\SUB\\OWN.LB"}}, "A:\\SUB\\OWN.LB"},
+      {{"w"}, drive, {{"QK_W", "./Sub/Own.LB"}}, "A:\\SUB\\OWN.LB"},
+      {{"W"}, drive, {{"QK_W", menus + "/My.lb"}, {"QKLIB", "./NOSUCH.LB"}}, "Z:\\MY.LB"},
   };
+  const auto saved = env;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[0]);
+    SCOPED_TRACE((c.args.empty() ? "" : c.args[0]) + (c.vars.empty() ? "" : " " + c.vars.begin()->second));
+    env = saved;
+    for (const auto& [k, v] : c.vars) env[k] = v;
     QkRun r = Loop("key ESC\n", c.args, c.cwd);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadAll(drive + "/QK$.BAT"), "CLS\r\nSET QKLIB=" + c.dos + "\r\n");
   }
+  env = saved;
   QkRun r = Loop("key ESC\n", {"./NOSUCH/MY.LB"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "qk: ./NOSUCH/MY.LB: no such library file\n");
+  env["QKLIB"] = "./NOSUCH.LB";
+  r = Loop("key ESC\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "qk: QKLIB=./NOSUCH.LB: no such library file\n");
+}
+
+// An empty or blank word is no argument, as a tail of one blank is: QKLIB's
+// library opens.
+TEST_F(LoopHost, ABlankWordIsNoArgument) {
+  Menu("0101014000C8\n*P0\n*P1\n/001    item\n");
+  for (const char* word : {"", "  "}) {
+    SCOPED_TRACE(std::string("[") + word + "]");
+    QkRun r = Loop("key ESC\n", {word});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadAll(drive + "/QK$.BAT"), kEndBatch);
+  }
+}
+
+// A qk started from an item is a loop of its own on a folder of its own;
+// when it ends, however it ends, the outer loop goes on with the rest of
+// its item and then its menu. Item 2 says which loop ran it by its QKTMP.
+TEST_F(LoopHost, AQkInsideAnItemIsALoopOfItsOwnAndTheOuterGoesOn) {
+  mkdir((drive + "/TMP").c_str(), 0755);
+  env["QKBIN"] = QK_BATCH_PATH;
+  Menu("0101014000C8\n*P0\n*P1\n/001    nest\necho outer before >> A:\\LOG.TXT\n\"$QKBIN\"\n"
+       "echo outer after >> A:\\LOG.TXT\n/002    who\nprintf 'who %%s\\n' \"$QKTMP\" >> A:\\LOG.TXT\n"
+       "/003    term\nkill -TERM $PPID\n/004    unlocked\nenv -u QKLOOP \"$QKBIN\"\necho refused >> A:\\LOG.TXT\n"
+       "/005    run\nQK RUN 002\n\"$QKBIN\"\n");
+  struct Case {
+    const char* name;
+    const char* qktmp;   // "": none of the user's
+    const char* events;  // outer item, the inner loop's keys, then the outer menu's
+    std::string log, err;
+  } cases[] = {
+      {"user's folder, inner ESC", "A:\\TMP\\", "key RETURN\nkey DOWN\nkey RETURN\nkey ESC\nkey RETURN\nkey ESC\n",
+       "outer before\nwho Z:\\\nouter after\nwho A:\\TMP\\\n", ""},
+      {"private folder, inner ESC", "", "key RETURN\nkey DOWN\nkey RETURN\nkey ESC\nkey RETURN\nkey ESC\n",
+       "outer before\nwho Y:\\\nouter after\nwho Z:\\\n", ""},
+      {"private folder, inner killed", "", "key RETURN\nkey DOWN\nkey DOWN\nkey RETURN\nkey ESC\n",
+       "outer before\nouter after\n", ""},
+      {"user's folder, inner killed", "A:\\TMP\\", "key RETURN\nkey DOWN\nkey DOWN\nkey RETURN\nkey ESC\n",
+       "outer before\nouter after\n", ""},
+      // Without the outer loop's word the inner one finds the folder locked.
+      {"private folder, no QKLOOP", "", "key DOWN\nkey DOWN\nkey DOWN\nkey RETURN\nkey ESC\n", "refused\n",
+       "the batch folder is in use by another qk loop"},
+      // QK RUN has a loop of its own inside the outer one and leaves it as
+      // it was: a qk after it is still nested.
+      {"private folder, after QK RUN", "", "key DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nkey RETURN\nkey ESC\nkey ESC\n",
+       "who Y:\\\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (*c.qktmp) env["QKTMP"] = c.qktmp;
+    else env.erase("QKTMP");
+    WriteAll(drive + "/MENU.LB", "0101" + ReadAll(drive + "/MENU.LB").substr(4));  // item 1 selected
+    unlink((drive + "/LOG.TXT").c_str());
+    QkRun r = Loop(c.events);
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (c.err.empty()) EXPECT_EQ(r.err, "");
+    else EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(drive + "/LOG.TXT"), c.log);
+    EXPECT_EQ(Entries(root + "/qk-" + std::to_string(getuid()), "loop-"), std::vector<std::string>{});
+  }
+}
+
+// A loop killed with SIGKILL leaves its private folder; the next loop
+// removes it, and keeps the folder of a loop that still runs.
+TEST_F(LoopHost, PrivateFoldersOfLoopsThatAreGoneAreRemoved) {
+  env.erase("QKTMP");
+  Menu("0101014000C8\n*P0\n*P1\n/001    slow\ntouch A:\\STARTED%WHO%\n" + std::string(kWaitForGo));
+  const std::string base = root + "/qk-" + std::to_string(getuid());
+  auto started = [&](const std::string& who) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Exists(drive + "/STARTED" + who) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Exists(drive + "/STARTED" + who);
+  };
+  env["WHO"] = "1";
+  int fd1 = Events("key RETURN\nkey ESC\n", "1");
+  pid_t killed = Start({}, "", "1");
+  ASSERT_TRUE(started("1"));
+  std::vector<std::string> left = Entries(base, "loop-");
+  ASSERT_EQ(left.size(), 1u);
+  kill(killed, SIGKILL);
+  Wait(killed, 30, "1");
+  EXPECT_EQ(Entries(base, "loop-"), left) << "SIGKILL leaves the folder";
+  env["WHO"] = "2";
+  int fd2 = Events("key RETURN\nkey ESC\n", "2");
+  pid_t running = Start({}, "", "2");
+  ASSERT_TRUE(started("2"));
+  std::vector<std::string> live = Entries(base, "loop-");
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_NE(live, left) << "the killed loop's folder is still there";
+  env["WHO"] = "3";
+  QkRun third = Loop("key ESC\n");
+  EXPECT_EQ(third.status, 0) << third.err;
+  EXPECT_EQ(Entries(base, "loop-"), live) << "a running loop's folder is kept";
+  WriteAll(drive + "/GO", "");
+  QkRun second = Wait(running, 30, "2");
+  close(fd1);
+  close(fd2);
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(Entries(base, "loop-"), std::vector<std::string>{});
+}
+
+// A pass killed at its first write leaves QK.BAT empty; one cut in its
+// first lines or left as NULs by a crash is no launcher either. The next
+// qk writes it anew and the menu runs: here the real program dies at its
+// first write under a file size limit of 0.
+TEST_F(LoopHost, ALauncherCutShortIsWrittenAnew) {
+  mkdir((drive + "/TMP").c_str(), 0755);
+  env["QKTMP"] = "A:\\TMP\\";
+  Menu("0101014000C8\n*P0\n*P1\n/001    one\necho ran >> A:\\LOG.TXT\n");
+  const std::string launcher = drive + "/TMP/QK.BAT";
+  const std::string start = "ECHO OFF\r\nCLS\r\nQK_EXE %1\r\n%QKTMP%QK$ \r\n";
+  WriteAll(root + "/menu", "#!/bin/sh\nulimit -f 0\nexec " QK_EXE_PATH " \"$@\"\n");
+  chmod((root + "/menu").c_str(), 0755);
+  env["QK_EXE_OVERRIDE"] = root + "/menu";
+  QkRun killed = Loop("key RETURN\nkey ESC\n");
+  EXPECT_EQ(killed.status, 1);
+  EXPECT_NE(killed.err.find("killed by signal 25 (XFSZ)"), std::string::npos) << killed.err;
+  ASSERT_TRUE(Exists(launcher));
+  ASSERT_EQ(ReadAll(launcher), "") << "the pass died at its first write";
+  env.erase("QK_EXE_OVERRIDE");
+  for (const std::string& left : {std::string(), std::string("ECHO OFF\r\nCL"), std::string(39, '\0')}) {
+    SCOPED_TRACE(left.size());
+    WriteAll(launcher, left);
+    unlink((drive + "/LOG.TXT").c_str());
+    QkRun r = Loop("key RETURN\nkey ESC\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadAll(drive + "/LOG.TXT"), "ran\n");
+    EXPECT_EQ(ReadAll(launcher), start);
+  }
 }
 
 // qk_exe's own options: no selector or DOS path starts with "-".

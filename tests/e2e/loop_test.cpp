@@ -64,9 +64,11 @@ TEST_F(Loop, ExistingLauncherRunsFromItsFirstLine) {
   // As an earlier pass left it, with parameters on line 4 that the
   // program's start-up replaces before line 4 is read.
   WriteAll(drive + "/TMP/QK.BAT", "ECHO OFF\r\nCLS\r\nQK_EXE %1\r\n%QKTMP%QK$ stale words\r\n");
+  env["QK_X"] = "A:\\MENU.LB";  // a selector whose library is named
   QkRun r = Qk({"x"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, drive + ">ECHO OFF\nitem one\n[A:\\DOC] [B]\n");
+  // The launcher's ECHO OFF is not echoed: no stray prompt line.
+  EXPECT_EQ(r.out, "item one\n[A:\\DOC] [B]\n");
   EXPECT_EQ(ReadAll(drive + "/TMP/log").substr(0, 25), "pass 1 args[x] QKLIB[A:\\M");
 }
 

@@ -43,6 +43,14 @@ TEST_F(Tools, CheckExitsWithWhatItFound) {
   EXPECT_EQ(r.out.substr(0, 9), "UTF.LB:4:") << r.out;
   env["QK_U"] = "A:\\UTF.LB";
   EXPECT_EQ(Qk({"check", "u"}).status, 1);
+  // ... and a host path in QK_x or QKLIB as in the argument.
+  env["QK_U"] = "./UTF.LB";
+  r = Qk({"check", "u"});
+  EXPECT_EQ(r.out.substr(0, 11), "./UTF.LB:4:") << r.out << r.err;
+  env["QKLIB"] = drive + "/UTF.LB";
+  r = Qk({"check"});
+  EXPECT_EQ(r.out.substr(0, drive.size() + 10), drive + "/UTF.LB:4:") << r.out << r.err;
+  env["QKLIB"] = "A:\\MENU.LB";
 
   // A path longer than the menu's 39 characters.
   mkdir((drive + "/ABCDEFGHIJ").c_str(), 0755);
@@ -88,6 +96,25 @@ TEST_F(Tools, EditWritesTheLibraryBackByteForByteWithItsBackup) {
   r = Qk({"edit"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Lib(), want);
+  EXPECT_EQ(ReadAll(drive + "/MENU.BAK"), kLibrary);
+}
+
+// A read-only library, which the menu does not open, is not edited either
+// unless --force asks for it.
+TEST_F(Tools, EditRefusesAReadOnlyLibraryUnlessForced) {
+  WriteAll(drive + "/MENU.LB", kLibrary);
+  chmod((drive + "/MENU.LB").c_str(), 0444);
+  Editor("echo ran > \"$QKDRIVE_A/../editor.log\"; sed -i '8s/old/new/' \"$copy\"\n");
+  QkRun r = Qk({"edit"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "qk edit: " + drive + "/MENU.LB is read-only: not opened (qk edit --force edits it all the same)\n");
+  EXPECT_FALSE(Exists(root + "/editor.log"));
+  EXPECT_EQ(Lib(), kLibrary);
+
+  r = Qk({"edit", "--force"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadAll(root + "/editor.log"), "ran\n");
+  EXPECT_NE(Lib().find("echo new"), std::string::npos);
   EXPECT_EQ(ReadAll(drive + "/MENU.BAK"), kLibrary);
 }
 
@@ -152,6 +179,86 @@ TEST_F(Tools, EditorItemLineIsTheCopysLine) {
   }
   EXPECT_EQ(ReadAll(root + "/arg"), "+" + std::to_string(line) + "\n");
   EXPECT_EQ(ReadAll(root + "/line"), "/003    フォルダごとの使用量\n");
+}
+
+// What the tools refuse to read: a FIFO (named as the argument, through
+// QKLIB, or as the page file of qk edit) is refused at once, never waited
+// on, and a file larger than any library is named with its size and not
+// read (a sparse one of 6 GiB here, which a whole read could not hold).
+TEST_F(Tools, NoWaitOnAFifoAndNoReadOfAHugeFile) {
+  WriteAll(drive + "/MENU.LB", kLibrary);
+  ASSERT_EQ(mkfifo((drive + "/F.LB").c_str(), 0644), 0);
+  const int big = open((drive + "/BIG.LB").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(big, 0);
+  ASSERT_EQ(ftruncate(big, off_t(6) << 30), 0);
+  close(big);
+  Editor("echo ran > \"$QKDRIVE_A/../editor.ran\"\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* qklib;
+    const char* said;  // the message's end, after "qk: NAME: "
+  };
+  const Case cases[] = {
+      {{"check", "A:\\F.LB"}, "A:\\MENU.LB", "Invalid argument"},
+      {{"check"}, "A:\\F.LB", "Invalid argument"},
+      {{"edit"}, "A:\\F.LB", "Invalid argument"},
+      {{"edit", "A:\\MENU.LB", "A:\\F.LB"}, "A:\\MENU.LB", "Invalid argument"},
+      {{"check", "A:\\BIG.LB"}, "A:\\MENU.LB", "6442450944 bytes: too large for a library (the tools read at most 1048576)"},
+      {{"edit", "A:\\BIG.LB"}, "A:\\MENU.LB", "6442450944 bytes: too large for a library (the tools read at most 1048576)"},
+      {{"edit", "A:\\MENU.LB", "A:\\BIG.LB"}, "A:\\MENU.LB", "6442450944 bytes: too large for a library (the tools read at most 1048576)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back() + " with QKLIB=" + c.qklib);
+    env["QKLIB"] = c.qklib;
+    QkRun r = Wait(Start(c.args), 10);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    // One line, naming the file.
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.find(": ", 4) + 2), std::string(c.said) + "\n") << r.err;
+    EXPECT_EQ(r.err.find(std::string(".LB: ") + c.said), r.err.find(": ", 4) - 3) << r.err;
+  }
+  EXPECT_FALSE(Exists(root + "/editor.ran"));
+  EXPECT_EQ(Lib(), kLibrary);
+}
+
+// An editor that removes the copy: nothing is written and no message
+// points at a copy that is not there.
+TEST_F(Tools, EditNamesNoCopyTheEditorRemoved) {
+  WriteAll(drive + "/MENU.LB", kLibrary);
+  for (const char* end : {"exit 0", "exit 3"}) {
+    SCOPED_TRACE(end);
+    Editor(std::string("rm -f \"$copy\"; echo \"$copy\" > \"$QKDRIVE_A/../copy\"; ") + end + "\n");
+    QkRun r = Qk({"edit"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lib(), kLibrary);
+    EXPECT_EQ(r.err.find("kept"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the copy is gone: nothing written"), std::string::npos) << r.err;
+    std::string copy = ReadAll(root + "/copy");
+    copy.pop_back();
+    EXPECT_FALSE(Exists(std::filesystem::path(copy).parent_path())) << "its folder is left behind";
+  }
+}
+
+// The library's ACL (a named user, the group narrower than the mask) and
+// its extended attributes survive qk edit's write.
+TEST_F(Tools, EditKeepsTheAclAndExtendedAttributes) {
+  ASSERT_EQ(std::system("command -v setfacl >/dev/null && command -v setfattr >/dev/null"), 0)
+      << "acl or attr is missing (tools/deps.sh installs them)";
+  const std::string lib = drive + "/MENU.LB";
+  WriteAll(lib, kLibrary);
+  ASSERT_EQ(chmod(lib.c_str(), 0640), 0);
+  ASSERT_EQ(std::system(("setfacl -m u:nobody:rw- '" + lib + "' && setfattr -n user.qk.note -v kept '" + lib + "'").c_str()), 0);
+  const std::string acl = "getfacl -c '" + lib + "' 2>/dev/null >" + root + "/acl";
+  ASSERT_EQ(std::system((acl + ".before").c_str()), 0);
+  Editor("sed -i '8s/old/new/' \"$copy\"\n");
+  QkRun r = Qk({"edit"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_NE(Lib(), kLibrary);
+  ASSERT_EQ(std::system((acl + ".after").c_str()), 0);
+  EXPECT_EQ(ReadAll(root + "/acl.after"), ReadAll(root + "/acl.before"));
+  EXPECT_NE(ReadAll(root + "/acl.after").find("group::r--"), std::string::npos);
+  EXPECT_EQ(std::system(("getfattr --only-values -n user.qk.note '" + lib + "' 2>/dev/null | grep -qx kept").c_str()), 0);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 // window ends everything. Driven with xdotool, read with xwd.
 #if defined(QK_HAVE_WINDOW) && defined(QK_HAVE_RENDER) && defined(QK_BATCH_PATH) && __has_include(<X11/Xlib.h>)
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +27,7 @@
 #include "platform/machine.h"
 #include "platform/render/render.h"
 #include "platform/text_plane.h"
+#include "platform/window/window_wire.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shell.h"
 #include "tests/support/xvfb.h"
@@ -30,6 +35,115 @@
 
 namespace qk::test {
 namespace {
+
+// --- A hostile client of the loop's window ---
+//
+// Started in place of the first pass (QK_EXE_OVERRIDE runs this test
+// program with QK_TEST_HOSTILE set), it attacks the window's owner through
+// the pass's descriptor, notes what it saw in the file QK_TEST_HOSTILE_LOG,
+// then becomes the real pass (qk_exe), its attacking connections still
+// open.
+
+// A connection as a pass makes it; the screen sealed or not.
+int Connect(int loop, bool sealed, int* memOut) {
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv) != 0) return -1;
+  int mem = memfd_create("hostile", sealed ? MFD_ALLOW_SEALING : 0);
+  if (mem < 0 || ftruncate(mem, sizeof(WireScreen)) != 0) return -1;
+  if (sealed && fcntl(mem, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0) return -1;
+  uint32_t hello = kWireHello;
+  iovec iov{&hello, sizeof hello};
+  alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+  msghdr msg{};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&msg);
+  c->cmsg_level = SOL_SOCKET;
+  c->cmsg_type = SCM_RIGHTS;
+  c->cmsg_len = CMSG_LEN(2 * sizeof(int));
+  const int fds[2] = {sv[1], mem};
+  std::memcpy(CMSG_DATA(c), fds, sizeof fds);
+  if (sendmsg(loop, &msg, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof hello)) return -1;
+  close(sv[1]);
+  *memOut = mem;
+  return sv[0];
+}
+
+// Open's answer, or -1 when none came within two seconds.
+int Open(int sock) {
+  // A refused pass finds why on its socket, though it cannot send.
+  WireRequest q{WireOp::Open, 0, 0};
+  if (send(sock, &q, sizeof q, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof q)) {
+  }
+  pollfd p{sock, POLLIN, 0};
+  WireReply r{};
+  if (poll(&p, 1, 2000) != 1) return -1;
+  // The refusal's close reports a reset first, then the answer.
+  ssize_t got = recv(sock, &r, sizeof r, MSG_DONTWAIT);
+  if (got < 0 && errno == ECONNRESET) got = recv(sock, &r, sizeof r, MSG_DONTWAIT);
+  if (got < static_cast<ssize_t>(offsetof(WireReply, events))) return -1;
+  return r.ok;
+}
+
+[[noreturn]] void Hostile(const std::string& mode, char** argv) {
+  const int loop = std::atoi(std::getenv(kWindowFdVar));
+  std::string seen;
+  int mem = -1;
+  if (mode == "shrink") {
+    // A screen handed over, then shrunk to nothing before it is shown.
+    const int sock = Connect(loop, false, &mem);
+    if (sock >= 0 && ftruncate(mem, 0) == 0) {
+      seen = "open " + std::to_string(Open(sock));
+      WireRequest q{WireOp::Screen, 0, 0};
+      if (send(sock, &q, sizeof q, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof q)) Open(sock);
+    }
+  } else if (mode == "unread") {
+    // Requests by the thousand, no answer ever read.
+    const int sock = Connect(loop, true, &mem);
+    int sent = 0, full = 0;
+    WireRequest q{WireOp::Position, 0, 0};
+    while (sock >= 0 && sent < 20000 && full < 100) {
+      if (send(sock, &q, sizeof q, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(sizeof q)) {
+        ++sent;
+      } else if (errno == EAGAIN) {
+        ++full;
+        pollfd p{sock, POLLOUT, 0};
+        poll(&p, 1, 10);
+      } else {
+        break;  // dropped
+      }
+    }
+    seen = "sent " + std::to_string(sent);
+  } else if (mode == "held") {
+    // Every connection the window serves, taken and kept.
+    for (int i = 0; i < kWirePasses; ++i) {
+      const int sock = Connect(loop, true, &mem);
+      if (i > 0) seen += ' ';
+      seen += std::to_string(sock >= 0 ? Open(sock) : -1);
+    }
+  }
+  std::ofstream(std::getenv("QK_TEST_HOSTILE_LOG")) << seen << "\n";
+  unsetenv("QK_TEST_HOSTILE");
+  argv[0] = const_cast<char*>(QK_EXE_PATH);
+  execv(QK_EXE_PATH, argv);
+  _exit(127);
+}
+
+// Runs before the tests when this program is started as the hostile pass.
+[[maybe_unused]] const bool kHostileStart = [] {
+  const char* mode = std::getenv("QK_TEST_HOSTILE");
+  if (mode == nullptr || *mode == '\0') return false;
+  // The pass's arguments, as qk gave them.
+  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+  static std::vector<std::string> words;
+  for (std::string w; std::getline(cmdline, w, '\0');) words.push_back(w);
+  static std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  Hostile(mode, argv.data());
+}();
 
 constexpr int kWinX = 40, kWinY = 30;  // where the window opens, through the kept place
 
@@ -133,7 +247,8 @@ class WindowLoop : public ::testing::Test {
     const char* asan = std::getenv("ASAN_OPTIONS");
     return std::string("env -i PATH=/usr/bin:/bin LANG=C.UTF-8 LC_MESSAGES=C LANGUAGE=ja ") + (asan ? "ASAN_OPTIONS=" + ShellQuote(asan) + " " : "") +
            "HOME=" + ShellQuote(dir_ + "/home") + " XDG_STATE_HOME=" + ShellQuote(dir_ + "/state") +
-           " QKDRIVE_A=" + ShellQuote(dir_ + "/a") + " QKLIB='A:\\MENU.LB' QKTMP='A:\\' QKCLOCK=2026-01-02T03:04:05 ";
+           " QKDRIVE_A=" + ShellQuote(dir_ + "/a") + " QKLIB='A:\\MENU.LB' QKTMP='A:\\' QKCLOCK=2026-01-02T03:04:05 " +
+           extraEnv_;
   }
 
   // The menu as the headless display draws it, for the library as it is.
@@ -156,7 +271,7 @@ class WindowLoop : public ::testing::Test {
   }
 
   // qk --window in the background, its pid and exit code in files.
-  void Start() {
+  void Start(bool windowStays = true) {
     HeadlessMenu();
     if (HasFailure()) return;
     std::ofstream(dir_ + "/state/qk/window") << kWinX << " " << kWinY << "\n";
@@ -165,7 +280,9 @@ class WindowLoop : public ::testing::Test {
                       ShellQuote(QK_BATCH_PATH) + " --window";
     std::string cmd = "cd " + ShellQuote(dir_) + " && (sh -c " + ShellQuote(run) + " </dev/null >out 2>err; echo $? >code) &";
     ASSERT_EQ(std::system(("sh -c " + ShellQuote(cmd)).c_str()), 0);
-    ASSERT_TRUE(Until([&] { return x_->Windows("QK").size() == 1; })) << "no window: " << ReadFile(dir_ + "/err");
+    if (windowStays) {
+      ASSERT_TRUE(Until([&] { return x_->Windows("QK").size() == 1; })) << "no window: " << ReadFile(dir_ + "/err");
+    }
   }
 
   bool Until(const std::function<bool()>& done, int seconds = 10) {
@@ -218,7 +335,24 @@ class WindowLoop : public ::testing::Test {
     return std::stoi(ReadFile(dir_ + "/code"));
   }
 
+  // The first pass of the loop is the hostile client above, in `mode`.
+  void Hostile(const std::string& mode) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    const std::string script = dir_ + "/pass";
+    std::ofstream(script) << "#!/bin/sh\n"
+                          << "[ -e " << ShellQuote(dir_ + "/attacked") << " ] && exec " << ShellQuote(QK_EXE_PATH)
+                          << " \"$@\"\n"
+                          << ": > " << ShellQuote(dir_ + "/attacked") << "\n"
+                          << "QK_TEST_HOSTILE=" << mode << " QK_TEST_HOSTILE_LOG=" << ShellQuote(dir_ + "/hostile")
+                          << " exec " << ShellQuote(std::string(self, static_cast<size_t>(n))) << " \"$@\"\n";
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    extraEnv_ = "QK_EXE_OVERRIDE=" + ShellQuote(script) + " ";
+  }
+
   TempDir temp_{"qkwinloop"};
+  std::string extraEnv_;
   std::string dir_;
   std::unique_ptr<Xvfb> x_;
   Rgb menu_;
@@ -330,6 +464,100 @@ TEST_F(WindowLoop, ClosingOnTheMenuEndsTheLoop) {
   EXPECT_EQ(Code(), 0) << ReadFile(dir_ + "/err");
   EXPECT_TRUE(Until([&] { return Processes().empty(); }, 5));
   EXPECT_EQ(ReadFile(dir_ + "/a/MENU.LB").substr(0, 6), "010201");
+}
+
+// A client that hands over its screen and shrinks it to nothing: the
+// owner never maps a screen that can shrink (it would fault reading it),
+// so the window lives on and shows the next pass.
+TEST_F(WindowLoop, AShrinkingScreenIsRefused) {
+  Items({"/001    一", "true"});
+  Hostile("shrink");
+  Start();
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown()) << ReadFile(dir_ + "/err");
+  EXPECT_EQ(ReadFile(dir_ + "/hostile"), "open " + std::to_string(kWireRefused) + "\n");
+  x_->Xdo("key Escape");
+  EXPECT_EQ(Code(), 0) << ReadFile(dir_ + "/err");
+}
+
+// A client that never reads its answers is dropped: the owner never waits
+// for it, the next pass draws, and a signal to qk is acted on at once.
+TEST_F(WindowLoop, AClientThatDoesNotReadIsDropped) {
+  Items({"/001    一", "true"});
+  Hostile("unread");
+  Start();
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown()) << ReadFile(dir_ + "/err") << ReadFile(dir_ + "/hostile");
+  kill(static_cast<pid_t>(std::stoi(ReadFile(dir_ + "/pid"))), SIGTERM);
+  EXPECT_EQ(Code(), 128 + SIGTERM) << ReadFile(dir_ + "/err");
+  EXPECT_TRUE(x_->Windows("QK").empty());
+}
+
+// Every connection taken and held: the pass that comes next is told so,
+// in those words, and the loop ends with that message on qk's stderr.
+TEST_F(WindowLoop, HeldConnectionsAreNamedAsSuch) {
+  Items({"/001    一", "true"});
+  Hostile("held");
+  Start(false);  // the loop may end before the window is seen
+  if (HasFailure()) return;
+  EXPECT_NE(Code(), 0);
+  std::string taken;
+  for (int i = 0; i < kWirePasses; ++i) {
+    if (i > 0) taken += ' ';
+    taken += std::to_string(kWireTaken);
+  }
+  EXPECT_EQ(ReadFile(dir_ + "/hostile"), taken + "\n");
+  const std::string err = ReadFile(dir_ + "/err");
+  EXPECT_NE(err.find("the loop's window serves 4 menus already and takes no more"), std::string::npos) << err;
+  EXPECT_EQ(err.find("is closing"), std::string::npos) << err;
+}
+
+// The commands of an item never get the window's socket: a command sees
+// the window's terminal, and a menu it starts draws there.
+TEST_F(WindowLoop, CommandsDoNotGetTheWindowsSocket) {
+  Items({"/001    環境", "sh -c 'echo \"fd=${QK_WINDOW_FD-none} display=$QKDISPLAY\"; ls -l /proc/$$/fd' > A:\\SEEN.TXT"});
+  Start();
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown());
+  x_->Xdo("key Return");
+  ASSERT_TRUE(Until([&] { return ReadFile(dir_ + "/a/SEEN.TXT").find('\n') != std::string::npos; }));
+  ASSERT_TRUE(MenuShown());
+  const std::string seen = ReadFile(dir_ + "/a/SEEN.TXT");
+  EXPECT_EQ(seen.substr(0, seen.find('\n')), "fd=none display=tty");
+  EXPECT_EQ(seen.find("socket:"), std::string::npos) << seen;
+  x_->Xdo("key Escape");
+  EXPECT_EQ(Code(), 0);
+}
+
+// Closing the window or ending qk ends every process of every command the
+// loop started, whether it ignores SIGHUP or not, in the foreground or in
+// a process group of its own: killed once the grace has passed.
+TEST_F(WindowLoop, ClosingEndsCommandsThatIgnoreTheHangUp) {
+  struct Case {
+    const char* name;
+    const char* command;
+    bool signal;  // SIGTERM to qk rather than the close button
+  };
+  const Case cases[] = {
+      {"foreground", "trap '' HUP; sleep 30", false},
+      {"own group", "sh -m -c \"(trap '' HUP; sleep 30) & wait\"", false},
+      {"signal to qk", "trap '' HUP; sleep 30", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_ + "/code");
+    window_ = 0;
+    Items({"/001    長い", c.command});
+    Start();
+    if (HasFailure()) return;
+    ASSERT_TRUE(MenuShown());
+    x_->Xdo("key Return");
+    ASSERT_TRUE(Until([&] { return SleepRunning(); })) << "no sleep 30 running";
+    if (c.signal) kill(static_cast<pid_t>(std::stoi(ReadFile(dir_ + "/pid"))), SIGTERM);
+    else ASSERT_TRUE(x_->Close(window_));
+    EXPECT_EQ(Code(), c.signal ? 128 + SIGTERM : 0) << ReadFile(dir_ + "/err");
+    EXPECT_TRUE(Until([&] { return Processes().empty(); }, 10)) << Processes().size() << " processes left";
+  }
 }
 
 // A loop that ends on an error closes its window; the line that says why

@@ -60,7 +60,7 @@ QK_FUZZ_ENTRY(Batch) {
     if (!ExpandLine(*st, frame, raw, n, *line)) continue;
     fuzz::Require(line->len <= static_cast<size_t>(kBatchExpanded), "expanded line within its buffer");
     bool bad = false;
-    ShellForm(*st, *line, 0, shell, 2 * kBatchExpanded + 64, &bad);
+    ShellForm(*st, *line, 0, shell, 2 * kBatchExpanded + 64, &bad, st->shellValues);
     TerminalText(*line, 0, line->len, shell, 2 * kBatchExpanded + 64);
     (void)IsDrivePath(line->bytes, line->len);
   }

@@ -29,6 +29,7 @@
 #endif
 #ifdef QK_HAVE_BATCH
 #include "tests/fuzz/batch_fuzz.cpp"
+#include "tests/fuzz/shell_fuzz.cpp"
 #endif
 
 #include "tests/corpus/corpus.h"
@@ -90,6 +91,7 @@ TEST_F(FuzzReplay, Frame) { Replay("frame", FuzzFrame, true); }
 #endif
 #ifdef QK_HAVE_BATCH
 TEST_F(FuzzReplay, Batch) { Replay("batch", FuzzBatch, true); }
+TEST_F(FuzzReplay, Shell) { Replay("shell", FuzzShell, false); }
 #endif
 
 }  // namespace

@@ -11,7 +11,11 @@ namespace qk::test {
 // A whole file's bytes ("" when it cannot be read).
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  try {
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  } catch (const std::ios_base::failure&) {  // a /proc file whose process ended meanwhile
+    return "";
+  }
 }
 // The bytes as the whole file (created or emptied first).
 inline void WriteFile(const std::string& path, const std::string& bytes) {

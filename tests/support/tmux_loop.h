@@ -73,12 +73,13 @@ class TtyLoop : public ::testing::Test {
   // Starts qk in a fresh 80 x 25 terminal. The wrapper records the
   // terminal's modes before and after and qk's exit status; its trap keeps
   // it alive through a Ctrl+C (a handler, not an ignore, so the commands
-  // qk starts still take the signal).
-  void Start(const std::string& moreEnv = "") {
+  // qk starts still take the signal). `tail` follows qk's path on its
+  // command line (words, a redirection); `lead` runs in the terminal first.
+  void Start(const std::string& moreEnv = "", const std::string& tail = "", const std::string& lead = "") {
     std::string env = "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=" + ShellQuote(dir_ + "/home") +
                       " TMPDIR=" + ShellQuote(dir_) + " TERM=xterm-256color QKDRIVE_A=" + ShellQuote(drive_) +
-                      " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKDISPLAY=tty LANGUAGE=ja " + moreEnv + " " + ShellQuote(QK_BATCH_PATH);
-    std::string script = "cd " + ShellQuote(dir_) + "; trap : INT; stty -a > before; " + env +
+                      " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKDISPLAY=tty LANGUAGE=ja " + moreEnv + " " + ShellQuote(QK_BATCH_PATH) + tail;
+    std::string script = "cd " + ShellQuote(dir_) + "; trap : INT; stty -a > before; " + lead + env +
                          "; echo $? > code; stty -a > after; sleep 60";
     std::ofstream(dir_ + "/run.sh") << script;
     std::string cmd = tmux_ + "new-session -d -s qk -x 80 -y 25 " + ShellQuote("sh " + ShellQuote(dir_ + "/run.sh"));
