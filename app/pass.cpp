@@ -45,6 +45,13 @@ void ProgramReset(Program& p) {
   p.ptr.mouseInUse = 1;
   p.ptr.listShown = true;
   p.ptr.shownTitlesPage = -1;
+  // What the start-up is sure to write all over, each in one call rather
+  // than a fault a page: the plain panel on graphics page 1 (every row),
+  // the main panel on page 0 (the rows above the last sixteen), and the
+  // library image, cleared and read into.
+  PrefaultForWrite(p.m.gfx.page[1], sizeof p.m.gfx.page[1]);
+  PrefaultForWrite(p.m.gfx.page[0], sizeof p.m.gfx.page[0][0] * (kGfxHeight - 16));
+  PrefaultForWrite(p.lib.image, sizeof p.lib.image);
 }
 
 int RunPass(Program& p) {

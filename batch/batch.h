@@ -1,13 +1,14 @@
 // The batch processor: runs QK.BAT, QK$.BAT and every other batch file the
 // way COMMAND.COM runs them, so that the launcher loop works on Linux. One
 // line at a time is read from the file, at the byte where the previous line
-// ended; the file is opened anew for every line, so a rewrite of the running
-// file takes effect at the next line.
+// ended, from the file as it is then, so a rewrite of the running file
+// takes effect at the next line.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
 
+#include "batch/batch_files.h"
 #include "core/catalogue.h"
 #include "platform/dos.h"
 
@@ -28,7 +29,7 @@ inline constexpr int kSjisName = 64;
 
 // One running batch file.
 struct BatchFrame {
-  char path[kHostPath];         // host path, opened anew for every line
+  char path[kHostPath];         // host path, checked anew for every line
   long offset;                  // where the next line begins
   char args[kBatchExpanded];    // %0..%9, each NUL-terminated, one after another
   int argStart[kBatchArgs];     // -1: the argument is absent
@@ -63,6 +64,7 @@ struct BatchState {
   bool echo;              // ECHO ON / OFF
   DosDrives drives;       // the drive letters, for DOS paths
   mutable DirCache dirs;  // the folders their lookups read
+  BatchFiles files;       // the batch files read so far
   char exePath[kHostPath];  // QK_EXE: this build's qk_exe
   // Variables that SET gave a value: their values are Shift-JIS, as DOS
   // programs expect; inherited host variables are left as the host has them.
@@ -164,7 +166,7 @@ int HostLibraryVariable(BatchState& st, const char* arg);
 // LF or the end mark (at most cap), the full length in `len` (it may exceed
 // cap) and the offset of the next line. False at the end of the file.
 // *missing is set when the file cannot be opened.
-bool ReadBatchLine(const char* path, long offset, uint8_t* out, size_t cap, size_t* len,
+bool ReadBatchLine(BatchFiles& files, const char* path, long offset, uint8_t* out, size_t cap, size_t* len,
                    long* next, bool* missing);
 
 // Expands %%, %0..%9 and %NAME% of one line. False when the result would not
@@ -194,8 +196,9 @@ bool FindBatchFile(const BatchState& st, const uint8_t* word, size_t n, char* ou
 // Text for the terminal: Shift-JIS parts converted to UTF-8.
 size_t TerminalText(const BatchLine& line, size_t from, size_t to, char* out, size_t cap);
 // dir/entry for the entry `name` means without regard to case, by the
-// machine model's own lookup; false when none.
-bool FindNoCase(const char* dir, const char* name, char* out, size_t cap);
+// machine model's own lookup (through `dirs`, when given, so an unchanged
+// folder is not read again); false when none.
+bool FindNoCase(const char* dir, const char* name, char* out, size_t cap, DirCache* dirs = nullptr);
 
 // --- the line for the host shell (shell_form.cpp) ---
 // The line as the host shell gets it: UTF-8, every drive-qualified DOS path

@@ -142,15 +142,19 @@ TEST_F(Batch, BatchFilesFoundInCurrentAndBatchDirectory) {
 }
 
 TEST_F(Batch, ReadsEachLineFromTheFileAsItIsNow) {
-  // A line that rewrites its own batch file: the next line is read at the
-  // byte where this one ended, from the file as it is now.
+  // A line that rewrites its own batch file in place: the next line is read
+  // at the byte where this one ended, from the file as it is now, also when
+  // the new file has the old one's size and inode.
   struct Case {
     const char* name;
     std::string rewritten;  // the new file; its first 26 bytes match the old
+    std::string out;        // what its lines after the 26th byte echo
   } cases[] = {
-      {"longer", "ECHO OFF\r\nCLS\r\nrewrite  \r\nECHO new fourth line, longer than before\r\nECHO fifth\r\n"},
-      {"shorter", "ECHO OFF\r\nCLS\r\nrewrite  \r\nECHO n\r\n"},
-      {"cut at the line", "ECHO OFF\r\nCLS\r\nrewrite  \r\n"},
+      {"longer", "ECHO OFF\r\nCLS\r\nrewrite  \r\nECHO new fourth line, longer than before\r\nECHO fifth\r\n",
+       "new fourth line, longer than before\nfifth\n"},
+      {"same size", "ECHO OFF\r\nCLS\r\nrewrite  \r\nECHO new fourth\r\nECHO new fifth\r\n", "new fourth\nnew fifth\n"},
+      {"shorter", "ECHO OFF\r\nCLS\r\nrewrite  \r\nECHO n\r\n", "n\n"},
+      {"cut at the line", "ECHO OFF\r\nCLS\r\nrewrite  \r\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,11 +167,7 @@ TEST_F(Batch, ReadsEachLineFromTheFileAsItIsNow) {
     WriteAll(root + "/bin/rewrite", "#!/bin/sh\ncp '" + root + "/new.bat' '" + drive + "/QK.BAT'\n");
     chmod((root + "/bin/rewrite").c_str(), 0755);
     QkRun r = Qk();
-    std::string want = c.rewritten.size() > 26 ? c.rewritten.substr(26) : "";
-    std::string expected;  // the launcher's own ECHO OFF is not echoed
-    if (want.find("ECHO new") != std::string::npos) expected += "new fourth line, longer than before\nfifth\n";
-    else if (want.find("ECHO n") != std::string::npos) expected += "n\n";
-    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.out, c.out);  // the launcher's own ECHO OFF is not echoed
     EXPECT_EQ(r.err, "");
   }
 }

@@ -151,7 +151,7 @@ void RunBatch(BatchState& st) {
     size_t len = 0;
     long next = 0;
     bool missing = false;
-    bool got = ReadBatchLine(f.path, f.offset, raw, sizeof raw, &len, &next, &missing);
+    bool got = ReadBatchLine(st.files, f.path, f.offset, raw, sizeof raw, &len, &next, &missing);
     if (missing) {  // DOS ends every batch level here
       StopLoop(st, "Batch file missing", f.path);
       break;
@@ -174,6 +174,7 @@ void RunBatch(BatchState& st) {
     }
     ExecuteLine(st, line, false);
   }
+  CloseBatchFiles(st.files);
 }
 
 int RunLauncher(BatchState& st, int argc, const char* const* argv) {

@@ -35,11 +35,11 @@ bool EndsWithBat(const char* s) {
 }
 
 // NAME or NAME.BAT in the host folder `dir`.
-bool BatchIn(const char* dir, const char* name, char* out, size_t cap) {
+bool BatchIn(const BatchState& st, const char* dir, const char* name, char* out, size_t cap) {
   char want[1024];
   if (EndsWithBat(name)) snprintf(want, sizeof want, "%s", name);
   else snprintf(want, sizeof want, "%s.BAT", name);
-  return FindNoCase(dir, want, out, cap) && IsRegularFile(out);
+  return FindNoCase(dir, want, out, cap, &st.dirs) && IsRegularFile(out);
 }
 
 // The batch directory: QKTMP as the menu program takes it ("A:\\" when
@@ -62,9 +62,9 @@ bool AppendChar(const BatchLine& line, size_t& i, size_t to, char* out, size_t c
 
 }  // namespace
 
-bool FindNoCase(const char* dir, const char* name, char* out, size_t cap) {
+bool FindNoCase(const char* dir, const char* name, char* out, size_t cap, DirCache* dirs) {
   char entry[1024];
-  if (!*name || !FindNoCaseEntry(dir, name, entry, sizeof entry)) return false;
+  if (!*name || !DirFindEntry(dirs, dir, name, entry, sizeof entry)) return false;
   int n = snprintf(out, cap, "%s/%s", dir, entry);
   return n >= 0 && static_cast<size_t>(n) < cap;
 }
@@ -109,7 +109,7 @@ bool FindBatchFile(const BatchState& st, const uint8_t* word, size_t n, char* ou
     char base[1024];
     size_t bl = SjisToUtf8(word + baseAt, n - baseAt, base, sizeof base - 1);
     base[bl] = 0;
-    return BatchIn(dir, base, out, cap);
+    return BatchIn(st, dir, base, out, cap);
   }
   char name[1024];
   size_t nl = SjisToUtf8(word, n, name, sizeof name - 1);
@@ -118,12 +118,12 @@ bool FindBatchFile(const BatchState& st, const uint8_t* word, size_t n, char* ou
     if (EndsWithBat(name) && IsRegularFile(name)) return snprintf(out, cap, "%s", name) > 0;
     return false;
   }
-  if (BatchIn(".", name, out, cap)) return true;
+  if (BatchIn(st, ".", name, out, cap)) return true;
   char dir[kHostPath];
   if (!BatchDirectory(st, dir, sizeof dir)) return false;
   size_t dl = strlen(dir);
   while (dl > 1 && dir[dl - 1] == '/') dir[--dl] = 0;
-  return BatchIn(dir, name, out, cap);
+  return BatchIn(st, dir, name, out, cap);
 }
 
 size_t TerminalText(const BatchLine& line, size_t from, size_t to, char* out, size_t cap) {

@@ -74,6 +74,7 @@ namespace {
 bool SameFile(const Dos& d, const char* a, const char* b) {
   if (a[0] == 0 || b[0] == 0) return false;
   if (strcasecmp(a, b) == 0) return true;
+  if (!DosPathsMayMeet(a, b)) return false;
   char ha[kHostPath], hb[kHostPath];
   return ResolveDosPath(d, a, ha, sizeof ha) && ResolveDosPath(d, b, hb, sizeof hb) && std::strcmp(ha, hb) == 0;
 }

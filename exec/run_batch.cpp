@@ -45,28 +45,30 @@ void ItemName(Program& p, int index) {
   e.itemNameLen = n;
 }
 
+bool LineLabelKey(const uint8_t* s, int len, char key[kLabelKey]) {
+  if (len <= 0 || s[0] != '/') return false;
+  int i = 1;
+  while (i < len && s[i] == ' ') ++i;
+  bool lead = false;
+  int k = 0;
+  for (; i < len && !EndsLabel(s, i, len); ++i) {
+    const uint8_t b = UpperCaseByte(s[i], lead);
+    // No name is longer than twelve bytes or holds a NUL.
+    if (k == kLabelKey - 1 || b == 0) return false;
+    key[k++] = static_cast<char>(b);
+  }
+  key[k] = 0;
+  // A label cut by the end of the line buffer ran on past 128 bytes, so it
+  // is longer than any name.
+  return i < len;
+}
+
 bool FindItemLine(Program& p, const char* name) {
   Library& lib = p.lib;
   lib.cursor = 0;
-  while (ReadLine(lib)) {
-    const uint8_t* s = lib.lineBuf;
-    int len = lib.lineLen;
-    if (len <= 0 || s[0] != '/') continue;
-    int i = 1;
-    while (i < len && s[i] == ' ') ++i;
-    bool lead = false;
-    int k = 0;
-    bool differs = false;
-    for (; i < len && !EndsLabel(s, i, len); ++i, ++k) {
-      if (name[k] == 0 || static_cast<uint8_t>(name[k]) != UpperCaseByte(s[i], lead)) {
-        differs = true;
-        break;
-      }
-    }
-    // A label cut by the end of the line buffer ran on past 128 bytes, so it
-    // is longer than any name.
-    if (!differs && i < len && name[k] == 0) return true;
-  }
+  char key[kLabelKey];
+  while (ReadLine(lib))
+    if (LineLabelKey(lib.lineBuf, lib.lineLen, key) && std::strcmp(key, name) == 0) return true;
   return false;
 }
 

@@ -10,6 +10,13 @@ struct Program;
 
 // The label of item `index` into p.exec.itemName (empty for an empty slot).
 void ItemName(Program& p, int index);
+// The label an item line is found by: upper-cased as names are, at most
+// twelve bytes. False when the line can match no name: not an item line,
+// a label longer than a name, or one the line buffer cut.
+inline constexpr int kLabelKey = 13;
+bool LineLabelKey(const uint8_t* s, int len, char key[kLabelKey]);
+// The first line from the top of the library whose label is `name`; the
+// reader is left on it.
 bool FindItemLine(Program& p, const char* name);
 // The temporary run batch's path for p.exec.itemName into p.exec.tempPath;
 // false when the label cannot name it (see LabelIsFileName), the path would

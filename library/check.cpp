@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "core/program.h"
 #include "library/check_run.h"
@@ -14,6 +15,7 @@
 #include "library/page_files.h"
 #include "platform/dos.h"
 #include "platform/sjis.h"
+#include "platform/zero_pages.h"
 
 namespace qk {
 
@@ -124,7 +126,17 @@ uint32_t LineAt(const CheckRun& r, uint32_t pos) {
 }
 
 std::vector<CheckFinding> CheckLibrary(const CheckInput& in) {
-  auto p = std::make_unique<Program>();
+  // The program object on fresh zero pages, as a start has it: the check
+  // touches only the parts it uses of it (the graphics pages never).
+  struct Free {
+    void operator()(Program* q) const {
+      q->~Program();
+      FreeZeroPages(q, sizeof(Program));
+    }
+  };
+  void* mem = MapZeroPages(sizeof(Program));
+  if (mem == nullptr) throw std::bad_alloc();
+  std::unique_ptr<Program, Free> p(new (mem) Program);
   p->texts = in.texts;
   SetStartPaths(*p, in);
   LoadLibraryBytes(*p, in.data, in.size);

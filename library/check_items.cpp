@@ -2,6 +2,8 @@
 // their titles as the menu shows them, and their bodies as the run batch
 // and the batch processor read them.
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "core/percent.h"
 #include "core/program.h"
@@ -55,7 +57,22 @@ const char* LabelFaultText(LabelFault f) {
   return "its path would be too long or name the library or QK.BAT";
 }
 
-void CheckLabel(CheckRun& r, const CheckLine& l) {
+// Every label the run can find, with the line it finds: the first line
+// from the top whose label matches, as the run looks items up.
+struct FirstLine {
+  uint32_t start, number;
+};
+using LabelLines = std::unordered_map<std::string, FirstLine>;
+
+LabelLines IndexLabels(const CheckRun& r) {
+  LabelLines first;
+  char key[kLabelKey];
+  for (const CheckLine& l : r.lines)
+    if (LineLabelKey(r.p.lib.image + l.start, l.len, key)) first.try_emplace(key, FirstLine{l.start, l.number});
+  return first;
+}
+
+void CheckLabel(CheckRun& r, const CheckLine& l, const LabelLines& labels) {
   Program& p = r.p;
   const int index = l.item;
   uint32_t a, b;
@@ -69,9 +86,10 @@ void CheckLabel(CheckRun& r, const CheckLine& l) {
   }
   char name[13];
   std::memcpy(name, p.exec.itemName, sizeof name);
-  if (FindItemLine(p, name) && p.lib.lineStart != p.lib.items[index].pos) {
+  const auto found = labels.find(name);
+  if (found != labels.end() && found->second.start != p.lib.items[index].pos) {
     Report(r, l.number, Fmt("the label \"%s\" is the label of line %u too (case does not count): choosing this "
-                            "item runs that one", label.c_str(), LineAt(r, p.lib.lineStart)));
+                            "item runs that one", label.c_str(), found->second.number));
   } else if (!RunBatchTempPath(p)) {
     const LabelFault f = LabelFileNameFault(name);
     Report(r, l.number, Fmt("the label \"%s\" cannot name the run batch (%s): choosing this item ends with "
@@ -166,6 +184,7 @@ void ReportParameters(CheckRun& r, const CheckLine& item, const Parameters& par)
 
 void CheckItems(CheckRun& r) {
   std::vector<uint32_t> itemLine;
+  const LabelLines labels = IndexLabels(r);
   bool past = false;
   for (const CheckLine& l : r.lines) {
     if (l.kind != LineKind::Item) continue;
@@ -184,7 +203,7 @@ void CheckItems(CheckRun& r) {
                           "the item above: start it with a blank or write \"command /...\"");
       continue;
     }
-    CheckLabel(r, l);
+    CheckLabel(r, l, labels);
     CheckTitle(r, l);
   }
 }

@@ -57,6 +57,8 @@ int TextLength(const Library& lib) {
 void LoadLibrary(Program& p) {
   Library& lib = p.lib;
   ClearImage(lib);
+  // The blocks land one after another in the image: read at once.
+  DosReadAhead(p.m, lib.handle, lib.image, kImageSize);
   bool lastHadData = false;
   for (int r = 0; r < kReads; ++r) {
     // Every block has its fixed place, whatever the read before returned.

@@ -70,8 +70,9 @@ int BackendOpen(Machine& m) {
 }
 
 int HandWindowToTwin(const char* twin, char* const* argv, char* const* envp) {
-  Display d;
-  if (!Current(&d) || d != Display::Window) return -1;
+  // Only QKDISPLAY=window chooses the window: no need to ask the terminal.
+  const char* display = std::getenv("QKDISPLAY");
+  if (display == nullptr || std::strcmp(display, "window") != 0) return -1;
   // A pass inside qk's window loads no SDL: the window is qk's.
   if (LoopWindowApi() != nullptr) return -1;
   char path[4096];

@@ -162,6 +162,43 @@ bool ResolveDosPath(const DosDrives& d, DirCache* dirs, const char* path, char* 
   return true;
 }
 
+namespace {
+
+// The last name of a DOS path; false when the path ends in no plain name
+// (a root, "." or "..") or in one with other than ASCII characters, whose
+// conversion for the lookup is left to the resolver.
+bool LastName(const char* path, char* out, size_t cap) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(path);
+  if (((p[0] | 0x20) >= 'a' && (p[0] | 0x20) <= 'z') && p[1] == ':') p += 2;
+  const uint8_t* start = nullptr;
+  size_t clen = 0;
+  while (*p) {
+    if (*p == '\\' || *p == '/') {
+      ++p;
+      continue;
+    }
+    start = p;
+    while (*p && *p != '\\' && *p != '/') p += (IsSjisLead(*p) && p[1]) ? 2 : 1;
+    clen = static_cast<size_t>(p - start);
+  }
+  if (!start || clen >= cap || (clen == 1 && start[0] == '.') || (clen == 2 && start[0] == '.' && start[1] == '.'))
+    return false;
+  for (size_t i = 0; i < clen; ++i) {
+    if (start[i] >= 0x80) return false;
+    out[i] = static_cast<char>(start[i]);
+  }
+  out[clen] = '\0';
+  return true;
+}
+
+}  // namespace
+
+bool DosPathsMayMeet(const char* a, const char* b) {
+  char na[1024], nb[1024];
+  if (!LastName(a, na, sizeof na) || !LastName(b, nb, sizeof nb)) return true;
+  return AsciiCaseEqual(na, nb);
+}
+
 const char* DosDriveRoot(const DosDrives& d, int index) {
   if (index < 0 || index >= 26 || d.len[index] == 0) return "";
   return d.pool + d.at[index];
@@ -204,6 +241,7 @@ void DosInit(Machine& m, int argc, const char* const* argv, const char* const* e
     if (f.used) close(f.fd);
     f = DosFile{-1, false};
   }
+  d.ahead = DosAhead{};
   for (int i = 0; i < 26; ++i) d.drives.len[i] = 0;
   d.drives.poolLen = 0;
   d.drives.defaultDrive = 'A';
@@ -274,6 +312,7 @@ void DosSettle(Machine& m) {
   Dos& d = m.dos;
   if (d.emptyLater == 0) return;
   DosFile* f = FileOf(d, d.emptyLater);
+  DropAhead(d, d.emptyLater);
   d.emptyLater = 0;
   if (!f) return;
   struct stat st;
@@ -315,6 +354,7 @@ bool DosClose(Machine& m, uint16_t h) {
   bool fault = Faulted(d, DosOp::Close);
   DosFile* f = FileOf(d, h);
   if (!f) return false;
+  DropAhead(d, h);
   // The handle is released even when the close is made to fail, so an
   // injected fault never leaks a descriptor.
   bool ok = close(f->fd) == 0;
@@ -331,6 +371,7 @@ int32_t DosRead(Machine& m, uint16_t h, void* buf, uint32_t n) {
   if (n > INT32_MAX) n = INT32_MAX;
   uint8_t* out = static_cast<uint8_t*>(buf);
   uint32_t got = 0;
+  if (TakeAhead(d, h, out, n, &got)) return static_cast<int32_t>(got);
   while (got < n) {
     ssize_t r = read(f->fd, out + got, n - got);
     if (r < 0 && errno == EINTR) continue;
@@ -347,6 +388,7 @@ int32_t DosWrite(Machine& m, uint16_t h, const void* buf, uint32_t n) {
   if (Faulted(d, DosOp::Write)) return -1;
   DosFile* f = FileOf(d, h);
   if (!f || (buf == nullptr && n > 0)) return -1;
+  DropAhead(d, h);
   if (n > INT32_MAX) n = INT32_MAX;
   // A write of 0 bytes writes nothing (DOS would cut the file there; an
   // empty write is never meant to lose data here).
@@ -367,6 +409,7 @@ bool DosSeek(Machine& m, uint16_t h, int32_t offset, int method, uint32_t* pos) 
   if (Faulted(d, DosOp::Seek)) return false;
   DosFile* f = FileOf(d, h);
   if (!f) return false;
+  DropAhead(d, h);
   int whence = method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : method == 2 ? SEEK_END : -1;
   if (whence < 0 || (method == 0 && offset < 0)) return false;
   off_t r = lseek(f->fd, static_cast<off_t>(offset), whence);

@@ -38,6 +38,15 @@ struct DosDrives {
   char defaultDrive;          // 'A'..'Z'
 };
 
+// Bytes read ahead for a run of reads of one handle into one buffer.
+struct DosAhead {
+  uint16_t handle;  // 0: none
+  uint8_t* base;    // where the reads land, one after another
+  uint32_t filled;  // bytes of base the host read holds
+  uint32_t taken;   // bytes of them the reads have returned
+  bool end;         // the file ended within them
+};
+
 struct Dos {
   DosFile files[kDosHandles];
   DosDrives drives;
@@ -48,6 +57,7 @@ struct Dos {
   // What path lookups learnt of the folders they scanned (a cache: lookups
   // through a const Dos keep it too).
   mutable DirCache dirs;
+  DosAhead ahead;
   uint16_t emptyLater;        // a handle whose file is still to be emptied (0: none)
   char emptyLaterPath[kHostPath];  // ... and its host path
   // Why the last replace could not give its new file the old one's
@@ -60,6 +70,12 @@ struct Machine;
 // Fills drives, environment and command tail from the host process.
 // argv[1..] become the tail: a blank, then the arguments joined by blanks.
 void DosInit(Machine& m, int argc, const char* const* argv, const char* const* envp);
+
+// False when ResolveDosPath can never give the two DOS paths one host
+// path: their last names, both ASCII, differ other than in case (the
+// lookup keeps a name or takes an entry that matches it so). Spares
+// resolving both to compare them.
+bool DosPathsMayMeet(const char* a, const char* b);
 
 // The host folder of drive `index` (0 for A), "" when unmapped.
 const char* DosDriveRoot(const DosDrives& d, int index);
@@ -83,6 +99,14 @@ uint16_t DosCreateEmptyLater(Machine& m, const char* path);
 void DosSettle(Machine& m);
 bool DosClose(Machine& m, uint16_t h);                             // 3Eh
 int32_t DosRead(Machine& m, uint16_t h, void* buf, uint32_t n);    // 3Fh, -1 on error
+// The reads of handle `h` that follow will fill [base, base + cap) in
+// order: the host reads the file into it at once, and each read then
+// takes its part without a host call. Every read still counts (and fails)
+// as a read and returns what it would have; a read elsewhere, a seek, a
+// write or a close first puts the file's position back where the reads
+// left it. The part of the buffer the reads have not reached yet may hold
+// the file's bytes early.
+void DosReadAhead(Machine& m, uint16_t h, void* base, uint32_t cap);
 int32_t DosWrite(Machine& m, uint16_t h, const void* buf, uint32_t n);  // 40h, -1 on error
 bool DosSeek(Machine& m, uint16_t h, int32_t offset, int method, uint32_t* pos);  // 42h
 bool DosDelete(Machine& m, const char* path);                      // 41h

@@ -5,6 +5,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 #include "tests/support/temp_dir.h"
@@ -97,6 +99,29 @@ TEST_F(DosTest, FolderListingsAreKeptWhileTheFolderIsUnchanged) {
   EXPECT_EQ(Resolve("A:\\NEW.TXT"), root_ + "/New.Txt");
 }
 
+TEST_F(DosTest, PathsWhoseLastNamesDifferNeverMeet) {
+  // Where the last names differ other than in case, resolving both can
+  // never give one host path; everything else is left to the resolver.
+  struct Case { const char* a; const char* b; bool mayMeet; } cases[] = {
+      {"A:\\MENU.LB", "a:/sub/../menu.lb", true},
+      {"A:\\SUB\\QK.BAT", "A:\\QK.BAT", true},  // same name, other folders: the resolver decides
+      {"A:\\MENU.LB", "A:\\MENU.LB.", false},
+      {"A:\\MENU", "A:\\MENU.LB", false},
+      {"A:\\SUB\\..", "A:\\SUB", true},          // ".." names a folder by another name
+      {"A:\\", "A:\\MENU.LB", true},
+      {"A:\\SUB\\", "A:\\sub", true},             // a separator at the end ends no name
+      {"A:\\\x95\\", "A:\\X", true},            // names beyond ASCII are left to the resolver
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(DosPathsMayMeet(c.a, c.b), c.mayMeet);
+    EXPECT_EQ(DosPathsMayMeet(c.b, c.a), c.mayMeet);
+    if (!c.mayMeet) {
+      EXPECT_NE(Resolve(c.a), Resolve(c.b));
+    }
+  }
+}
+
 TEST_F(DosTest, NoPathEverLeavesTheDrive) {
   std::mt19937 rng(7);
   const char parts[][6] = {"..", ".", "SUB", "sub", "\\", "/", "X", "\x95\x5C", "\x82", "A:", "..\\"};
@@ -157,6 +182,73 @@ TEST_F(DosTest, ReadWriteSeekAndTheEndOfFile) {
   ASSERT_NE(w, 0);
   EXPECT_TRUE(DosClose(*m_, w));
   EXPECT_EQ(Slurp(root_ + "/Sub/Out.Bat"), "");
+}
+
+TEST_F(DosTest, ReadingAheadChangesNoReadSeekOrWrite) {
+  // Two blocks read through a read-ahead, then one of the ways a handle
+  // goes on: each must see exactly what it sees without the read-ahead.
+  std::string data;
+  for (int i = 0; i < 3000; ++i) data += static_cast<char>('a' + i % 26);
+  enum class Then { ReadOn, Seek, ReadElsewhere, Write, Fault, Close };
+  struct Case { const char* name; Then then; uint32_t cap; } cases[] = {
+      {"the blocks read on past the end", Then::ReadOn, 4096},
+      {"a buffer shorter than the file", Then::ReadOn, 2560},
+      {"a seek from the position", Then::Seek, 4096},
+      {"a read into another buffer", Then::ReadElsewhere, 4096},
+      {"a write", Then::Write, 4096},
+      {"a read made to fail", Then::Fault, 4096},
+      {"a close and a new open", Then::Close, 4096},
+  };
+  auto run = [&](const Case& c, bool ahead) {
+    std::ofstream(root_ + "/big.lb", std::ios::binary) << data;
+    m_->dos.faults = DosFaults{};
+    std::string seen;
+    uint16_t h = DosOpen(*m_, "A:\\BIG.LB", 2);
+    EXPECT_NE(h, 0);
+    std::vector<char> image(4096, 0);
+    if (ahead) DosReadAhead(*m_, h, image.data(), c.cap);
+    size_t reached = 0;  // the image as far as the reads filled it (the rest may hold bytes early)
+    auto block = [&](int r) {
+      const int32_t n = DosRead(*m_, h, image.data() + r * 1024, 1024);
+      seen += std::to_string(n) + " ";
+      if (n > 0) reached = std::max(reached, static_cast<size_t>(r * 1024 + n));
+    };
+    block(0);
+    block(1);
+    char other[10] = {};
+    uint32_t pos = 0;
+    switch (c.then) {
+      case Then::ReadOn: block(2); block(3); block(3); break;
+      case Then::Seek:
+        EXPECT_TRUE(DosSeek(*m_, h, -10, 1, &pos));
+        seen += std::to_string(pos) + " ";
+        block(2);
+        break;
+      case Then::ReadElsewhere:
+        seen += std::to_string(DosRead(*m_, h, other, sizeof other)) + " ";
+        seen += std::string(other, sizeof other) + " ";
+        block(2);
+        break;
+      case Then::Write: EXPECT_EQ(DosWrite(*m_, h, "XY", 2), 2); break;
+      case Then::Fault:
+        m_->dos.faults.op = DosOp::Read;
+        m_->dos.faults.at = 1;
+        block(2);
+        block(2);
+        break;
+      case Then::Close:
+        EXPECT_TRUE(DosClose(*m_, h));
+        h = DosOpen(*m_, "A:\\BIG.LB", 0);
+        block(2);
+        break;
+    }
+    EXPECT_TRUE(DosClose(*m_, h));
+    return seen + "| " + std::string(image.data(), reached) + " | " + Slurp(root_ + "/big.lb");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run(c, true), run(c, false));
+  }
 }
 
 TEST_F(DosTest, FoldersAndMissingFilesFail) {

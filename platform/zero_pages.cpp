@@ -42,4 +42,18 @@ void ZeroByDropping(void* p, size_t n) {
   std::memset(reinterpret_cast<void*>(last), 0, hi - last);
 }
 
+void PrefaultForWrite(void* p, size_t n) {
+#ifdef MADV_POPULATE_WRITE
+  if (n == 0) return;
+  const uintptr_t page = PageSize();
+  const uintptr_t lo = reinterpret_cast<uintptr_t>(p) & ~(page - 1);
+  const uintptr_t hi = (reinterpret_cast<uintptr_t>(p) + n + page - 1) & ~(page - 1);
+  // Older kernels refuse the advice (EINVAL): the pages then fault as usual.
+  madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
 }  // namespace qk

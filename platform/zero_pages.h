@@ -18,4 +18,10 @@ void FreeZeroPages(void* p, size_t bytes);
 // (the heap, MapZeroPages), which is all this program has.
 void ZeroByDropping(void* p, size_t n);
 
+// Makes the pages of [p, p + n) present and writable in one call, for
+// memory about to be written all over: a page first read and then written
+// faults twice, and every first touch is a fault of its own. Where the
+// system cannot, nothing happens and the writes fault the pages in.
+void PrefaultForWrite(void* p, size_t n);
+
 }  // namespace qk

@@ -1,16 +1,20 @@
 #!/bin/sh
 # Benchmarks: builds a release configuration (build-release/), makes the
 # largest library (57,344 bytes, 248 items), and measures, side by side with
-# whiptail, dialog and pick in the same run where they apply:
+# whiptail, dialog, pick, fzy and fzf in the same run where they apply:
 #   - start-up to the last byte of the first complete frame on an 80 x 25
-#     pseudo-terminal, against static C and C++ programs writing the same
-#     frame (the floors), each as a ratio to whiptail per round; the page
-#     faults by then; the bytes of that frame, a move and a page change;
+#     pseudo-terminal, the clock read by the child just before its execve,
+#     against programs with the same frame built in (the floors: static C,
+#     static C++, and one without any C library), each as a ratio per
+#     round; the page faults by then; the bytes of that frame, a move and a
+#     page change;
 #   - load + index + full draw in-process (Google Benchmark);
 #   - heap allocations after the first frame (a preloaded counting shim);
 #   - RETURN on an item to the menu back, through qk, against the same qk
-#     with a static stand-in menu, the same in the window, and qk's own cost
-#     per pass of the loop;
+#     with a static stand-in menu and against the shell's floor
+#     (while floor; do sh -c true; done), the same in the window, and qk's
+#     own cost per pass of the loop;
+#   - `qk check` of the library against iconv converting the same file;
 #   - ESC to the end of the pass on a terminal that answers and on one
 #     that never answers;
 #   - CPU and wake-ups of an idle menu with the clock running, peak memory.
@@ -35,7 +39,7 @@ quiet=${BENCH_QUIET_MS:-30}
 "$here/tools/deps.sh"
 # What only the benchmarks need: the menus we compare with, Google Benchmark.
 missing=""
-for p in whiptail dialog pick libbenchmark-dev; do
+for p in whiptail dialog pick fzy fzf libbenchmark-dev; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 if [ -n "$missing" ]; then
@@ -85,16 +89,37 @@ pty="$bench/qk_bench_pty"
 common="--qk-exe $build/qk_exe --qk $build/qk --items $tmp/A/items.txt --quiet-ms $quiet"
 common="$common --floor-c $bench/qk_bench_floor_c --floor-cpp $bench/qk_bench_floor_cpp --frame-file $tmp/frame"
 
+# The floors of the first frame with that frame built in: they read no
+# file before writing it, as the menu reads its library.
+# shellcheck disable=SC2086
+"$pty" capture $common
+cc=${CC:-cc}
+cxx=${CXX:-c++}
+frame_def="-DQK_BENCH_FRAME_FILE=\"$tmp/frame\""
+floors="--frame-file $tmp/frame"
+if "$cc" -O2 -static "$frame_def" -I "$here/tests/bench" "$here/tests/bench/floor.c" -o "$tmp/floor_c" &&
+   "$cxx" -O2 -static -std=c++20 "$frame_def" -I "$here/tests/bench" "$here/tests/bench/floor_cpp.cpp" -o "$tmp/floor_cpp"; then
+  floors="$floors --floor-c $tmp/floor_c --floor-cpp $tmp/floor_cpp"
+else
+  echo "the floors with the frame built in did not build; the ones that read it from a file stand in" >&2
+  floors="$floors --floor-c $bench/qk_bench_floor_c --floor-cpp $bench/qk_bench_floor_cpp"
+fi
+if [ "$(uname -m)" = x86_64 ] && "$cc" -O2 -static -nostdlib -fno-stack-protector "$frame_def" -I "$here/tests/bench" \
+     "$here/tests/bench/floor_nolibc.c" -o "$tmp/floor_nolibc"; then
+  floors="$floors --floor-nolibc $tmp/floor_nolibc"
+fi
+frames="--qk-exe $build/qk_exe --qk $build/qk --items $tmp/A/items.txt --quiet-ms $quiet $floors"
+
 echo "== first frame, bytes ($runs rounds; qk_exe, whiptail, dialog, pick and the floors in turn)"
 if [ -n "$shm" ]; then
   # shellcheck disable=SC2086
-  "$pty" frames $common --runs "$runs" --variant "qk_exe, shared C++ runtime=$build/qk_exe_shared_runtime" \
+  "$pty" frames $frames --runs "$runs" --variant "qk_exe, shared C++ runtime=$build/qk_exe_shared_runtime" \
     --variant "qk_exe, shared C library (qk_exe_window)=$build/qk_exe_window" \
     --variant "qk_exe, drive A on a RAM disk=$build/qk_exe" --variant-env "qk_exe, drive A on a RAM disk=QKDRIVE_A=$shm/A" |
     tee -a "$log"
 else
   # shellcheck disable=SC2086
-  "$pty" frames $common --runs "$runs" --variant "qk_exe, shared C++ runtime=$build/qk_exe_shared_runtime" \
+  "$pty" frames $frames --runs "$runs" --variant "qk_exe, shared C++ runtime=$build/qk_exe_shared_runtime" \
     --variant "qk_exe, shared C library (qk_exe_window)=$build/qk_exe_window" |
     tee -a "$log"
 fi
@@ -148,6 +173,11 @@ echo "qk adds $r a pass"
 echo "RESULT pass_overhead_ms $r" >> "$log"
 
 echo
+echo "== qk check of the library against iconv of the same file ($runs rounds in turn)"
+# shellcheck disable=SC2086
+"$pty" check $common --runs "$runs" | tee -a "$log"
+
+echo
 echo "== ESC to the end of the pass ($runs rounds, the two terminals in turn)"
 # shellcheck disable=SC2086
 "$pty" passend $common --runs "$runs" | tee -a "$log"
@@ -198,15 +228,20 @@ cat <<TABLE
 | … whiptail --menu, same items, same run | | $(result whiptail_ms) |
 | … dialog --menu, same run | | $(result dialog_ms) |
 | … pick -X, same titles, same run | | $(result pick_ms) |
+| … fzy -l 24, same titles, same run | | $(result fzy_ms) |
+| … fzf, same titles, same run | | $(result fzf_ms) |
 | … a static C program writing the same frame (floor) | | $(result floor_c_ms) |
 | … a static C++ program writing it | | $(result floor_cpp_ms) |
+| … a program without a C library writing it | | $(result floor_nolibc_ms) |
 | … ratio qk_exe / whiptail (per round) | ≤ 0.333 | $(result frame_ratio_whiptail) |
 | … ratio dialog / whiptail (per round) | | $(result dialog_ratio_whiptail) |
 | … ratio pick -X / whiptail (per round) | | $(result pick_ratio_whiptail) |
 | … ratio static C floor / whiptail (per round) | | $(result floor_c_ratio_whiptail) |
 | … ratio static C++ floor / whiptail (per round) | | $(result floor_cpp_ratio_whiptail) |
-| … ratio qk_exe / pick -X | < 1 | $(result frame_ratio_pick) |
-| … ratio qk_exe / static C++ floor | ≤ 1.5 | $(result frame_ratio_floor_cpp) |
+| … ratio qk_exe / pick -X | ≤ 0.95 | $(result frame_ratio_pick) |
+| … ratio qk_exe / fzy | | $(result frame_ratio_fzy) |
+| … ratio qk_exe / static C floor | | $(result frame_ratio_floor_c) |
+| … ratio qk_exe / static C++ floor | ≤ 1.4 | $(result frame_ratio_floor_cpp) |
 | … the same, CPU of a pass (start to ESC) | | $(result cpu_ratio_whiptail) |
 $(sed -n 's/^RESULT variant //p' "$log")
 | page faults to the first frame: qk_exe | | $(result frame_faults) |
@@ -215,17 +250,22 @@ $(sed -n 's/^RESULT variant //p' "$log")
 | bytes: first frame | ≤ 24 KB | $(result frame_bytes) |
 | bytes: selection move (↓) | ≤ 400 B | $(result move_bytes) |
 | bytes: page change (→) | ≤ 8 KB | $(result page_bytes) |
-| idle CPU, clock running, ${idle} s | < 0.03 % of a core | $(result idle_cpu_pct) % |
-| idle wake-ups, clock running | ≤ 1.1 a second | $(result idle_wakeups) /s |
-| peak resident memory (VmHWM) | < 2 MB | $(result peak_rss_kb) KB (whiptail $(result whiptail_peak_rss_kb) KB) |
+| idle CPU, clock running, ${idle} s | < 0.02 % of a core | $(result idle_cpu_pct) % |
+| idle wake-ups, clock running | ≤ 1.05 a second | $(result idle_wakeups) /s |
+| peak resident memory (VmHWM) | < 1.6 MB | $(result peak_rss_kb) KB (whiptail $(result whiptail_peak_rss_kb) KB) |
 | ESC to the end of the pass, terminal answers | | $(result passend_ms) |
 | … terminal never answers | a few ms | $(result passend_silent_ms) |
 | qk's own cost per pass of the loop | < 5 ms | $(result pass_overhead_ms) |
 | RETURN to the menu back, through qk | | $(result cycle_ms) |
 | … the same qk with a static stand-in menu (floor) | | $(result cycle_floor_ms) |
-| … ratio to the floor | ≤ 1.5 | $(result cycle_ratio_floor) |
+| … ratio to the floor | | $(result cycle_ratio_floor) |
+| … the shell's floor: while floor; do sh -c true; done | | $(result cycle_shell_ms) |
+| … ratio to the shell's floor | ≤ 1.5 | $(result cycle_ratio_shell) |
 | … the same in the window (qk --window, Xvfb) | | $(result window_cycle_ms) |
 | heap allocations after the first frame | 0 | $(result loop_allocations) |
+| qk check of the library | | $(result check_ms) |
+| … iconv -f CP932 -t UTF-8 of the same file | | $(result iconv_ms) |
+| … ratio | ≤ 2 | $(result check_ratio_iconv) |
 | qk check, 248 items | | $(result tools_check_ms) |
 | … ratio qk list / qk check (per round) | ≤ 2 | $(result tools_list_ratio) |
 | … ratio qk run --dry-run / qk check (per round) | ≤ 2 | $(result tools_dry_run_ratio) |

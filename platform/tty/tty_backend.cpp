@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -76,6 +77,7 @@ struct TtyBackend {
   int cellW, cellH;
   int mode1016;  // -1 unknown, else its DECRPM state
   int64_t clockMs, lastPresentMs, openMs;
+  bool startDue;  // the modes and queries have not gone out yet
   uint32_t bellsRung;  // the console's bell count the terminal has rung
   bool closing;
   bool loopScreen;  // the loop holds the alternate screen
@@ -87,6 +89,28 @@ void FlushOut(void* ctx, const char* data, size_t len) {
 
 void Send(TtyBackend& b, const char* s, size_t n) { TtyTermWrite(b.term, s, n); }
 void Send(TtyBackend& b, const char* s) { Send(b, s, std::strlen(s)); }
+
+// The modes go out with the first output, in the same write as the first
+// frame when that comes first; the queries follow it, as nothing in that
+// frame waits for their answers.
+void AddStartModes(TtyBackend& b) {
+  if (!b.startDue) return;
+  if (!b.loopScreen) OutPut(b.ob, kAltScreenOn, sizeof kAltScreenOn - 1);
+  OutPut(b.ob, kEnter, sizeof kEnter - 1);
+}
+void SendStartQueries(TtyBackend& b) {
+  if (!b.startDue) return;
+  b.startDue = false;
+  Send(b, kQueries);
+  b.daPending = 1;
+  b.openMs = TtyNowMs();
+}
+void Start(TtyBackend& b) {
+  if (!b.startDue) return;
+  if (!b.loopScreen) Send(b, kAltScreenOn);
+  Send(b, kEnter);
+  SendStartQueries(b);
+}
 
 void BuildLeave(TtyBackend& b) {
   size_t n = 0;
@@ -205,6 +229,7 @@ void DeliverTime(TtyBackend& b, Machine& m) {
 
 void CheckSignals(TtyBackend& b) {
   if (TtyTermTakeResume(b.term)) {
+    Start(b);
     if (!b.loopScreen) Send(b, kAltScreenOn);
     Send(b, kEnter);
     if (b.kittyPushed) {
@@ -231,6 +256,7 @@ void ShowNotice(TtyBackend& b) {
   int n = std::snprintf(line, sizeof line, "QK needs a terminal of 80 x %d or more (this one is %d x %d)",
                         kMinTermRows, b.cols, b.rows);
   if (n > b.cols) n = b.cols > 0 ? b.cols : 0;
+  Start(b);
   Send(b, "\x1b[0m\x1b[?25l\x1b[H\x1b[2J");
   Send(b, line, static_cast<size_t>(n));
   b.noticeShown = true;
@@ -244,7 +270,9 @@ void RingBells(TtyBackend& b, const Machine& m) {
   static constexpr char kBells[] = "\a\a\a\a\a\a\a\a";
   uint32_t n = m.con.bells - b.bellsRung;
   b.bellsRung = m.con.bells;
-  if (n > 0) Send(b, kBells, n < sizeof kBells - 1 ? n : sizeof kBells - 1);
+  if (n == 0) return;
+  Start(b);
+  Send(b, kBells, n < sizeof kBells - 1 ? n : sizeof kBells - 1);
 }
 
 void Present(TtyBackend& b, Machine& m) {
@@ -275,8 +303,10 @@ void Present(TtyBackend& b, Machine& m) {
   const TtyFrame& shown = folded >= 0 ? b.folding : b.frame;
   b.ob.len = 0;
   b.ob.overflow = false;
+  AddStartModes(b);
   EncodeFrame(b.screen, shown, b.depth, b.ob, folded >= 0 ? kRows - 1 : kRows);
   if (b.ob.len > 0) TtyTermWrite(b.term, b.ob.data, b.ob.len);
+  SendStartQueries(b);
   b.drawn = true;
   b.lastPresentMs = TtyNowMs();
 }
@@ -377,6 +407,8 @@ int TtyBackendOpen(Machine& m) {
     return 2;
   }
   auto* b = new (mem) TtyBackend;
+  // The first frame writes the state up to the composed frame all over.
+  PrefaultForWrite(b, offsetof(TtyBackend, folding));
   b->ob = OutBuf{b->out, kOutCap, 0, false, FlushOut, b};
   b->depth = ColourDepthFromEnv(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"));
   TtyParserReset(b->parser);
@@ -402,10 +434,7 @@ int TtyBackendOpen(Machine& m) {
   TtyTermSetLoopScreen(b->loopScreen);
   BuildLeave(*b);
   UpdateSize(*b);
-  if (!b->loopScreen) Send(*b, kAltScreenOn);
-  Send(*b, kEnter);
-  Send(*b, kQueries);
-  b->daPending = 1;
+  b->startDue = true;
   b->clockMs = TtyNowMs();
   b->lastPresentMs = b->clockMs;
   b->openMs = b->clockMs;
@@ -426,6 +455,7 @@ void TtyBackendClose(Machine& m) {
   if (m.host.poll != Poll || m.host.ctx == nullptr) return;
   TtyBackend& b = *static_cast<TtyBackend*>(m.host.ctx);
   b.closing = true;
+  Start(b);
   OutBuf& o = b.ob;
   o.len = 0;
   o.overflow = false;

@@ -141,6 +141,10 @@ TEST(TtyBackend, DrawsReadsKeysAndGivesTheTerminalBackAsItWas) {
   EXPECT_NE(shown.find("HELLO \xe6\x97\xa5\xe6\x9c\xac"), std::string::npos);
   EXPECT_NE(shown.find("\x1b[?1003h\x1b[?1006h"), std::string::npos);
   EXPECT_EQ(shown.find("\x1b[>"), std::string::npos) << "no kitty flags without the kitty answer";
+  // The first frame follows the modes at once; the queries, whose answers
+  // it does not need, come after it.
+  EXPECT_EQ(s.output.find("\x1b[?1006h\x1b[0m\x1b[?25l\x1b[H\x1b[2J"), s.output.find("\x1b[?1006h"));
+  EXPECT_GT(s.output.find("\x1b[?u\x1b[16t"), s.output.find("HELLO"));
   std::string after = s.output.substr(leave);
   // Mouse off before the screen is left; then a cleared screen with the
   // console's last text and the cursor shown, and no drawing after that.

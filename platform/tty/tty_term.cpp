@@ -118,7 +118,10 @@ bool TtyTermOpen(TtyTerm& t, const char* leave, size_t leaveLen, char* err, size
   t.ownFd = -1;
   t.wakeRead = -1;
   t.raw = false;
-  if (isatty(0) && isatty(1)) {
+  // Reading the modes of stdin is what asks whether it is a terminal: each
+  // is asked once.
+  termios saved;
+  if (tcgetattr(0, &saved) == 0 && isatty(1)) {
     t.in = 0;
     t.out = 1;
   } else {
@@ -129,8 +132,7 @@ bool TtyTermOpen(TtyTerm& t, const char* leave, size_t leaveLen, char* err, size
     }
     t.in = t.out = t.ownFd = fd;
   }
-  termios saved;
-  if (tcgetattr(t.in, &saved) != 0) {
+  if (t.in != 0 && tcgetattr(t.in, &saved) != 0) {
     std::snprintf(err, errCap, "qk: QKDISPLAY=tty: cannot read the terminal's modes");
     if (t.ownFd >= 0) close(t.ownFd);
     return false;

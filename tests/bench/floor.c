@@ -4,7 +4,9 @@
  *                                  the menu wrote) to its terminal in raw
  *                                  mode, answers each key with one byte and
  *                                  ends on ESC: what the quickest program
- *                                  showing that frame costs.
+ *                                  showing that frame costs. Built with
+ *                                  QK_BENCH_FRAME_FILE="FRAME" the frame
+ *                                  is in the program and FRAME unread.
  *   QK_BENCH_MENU_FRAME=FRAME qk_bench_floor_c ...
  *                                  the same as a stand-in for the menu in
  *                                  the launcher loop (qk starts it with the
@@ -12,6 +14,9 @@
  *                                  batch files a run of an item whose body
  *                                  is "true" leaves, ESC the end variant.
  *                                  The batch folder is $QKDRIVE_A/TMP.
+ *                                  With QK_BENCH_NO_FILES set it writes
+ *                                  none: the menu of a shell loop
+ *                                  (while floor; do sh -c true; done).
  */
 #include <fcntl.h>
 #include <stdio.h>
@@ -21,6 +26,10 @@
 #include <unistd.h>
 
 static char frame[1 << 16];
+
+#ifdef QK_BENCH_FRAME_FILE
+#include "frame_built_in.h"
+#endif
 
 static int WriteAll(int fd, const char* s, size_t n) {
   while (n > 0) {
@@ -48,11 +57,21 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     path = argv[1];
   }
-  int fd = open(path, O_RDONLY);
-  if (fd < 0) return 2;
-  ssize_t len = read(fd, frame, sizeof frame);
-  close(fd);
-  if (len < 0) return 2;
+  const char* bytes = frame;
+  ssize_t len;
+#ifdef QK_BENCH_FRAME_FILE
+  if (!menu) {
+    bytes = qk_frame;
+    len = qk_frame_end - qk_frame;
+  } else
+#endif
+  {
+    int fd = open(path, O_RDONLY);
+    if (fd < 0) return 2;
+    len = read(fd, frame, sizeof frame);
+    close(fd);
+    if (len < 0) return 2;
+  }
   struct termios saved, raw;
   int tty = tcgetattr(0, &saved) == 0;
   if (tty) {
@@ -60,7 +79,7 @@ int main(int argc, char** argv) {
     cfmakeraw(&raw);
     tcsetattr(0, TCSANOW, &raw);
   }
-  if (!WriteAll(1, frame, (size_t)len)) return 1;
+  if (!WriteAll(1, bytes, (size_t)len)) return 1;
   char buf[64];
   int code = 0;
   for (;;) {
@@ -74,7 +93,7 @@ int main(int argc, char** argv) {
     if (menu && memchr(buf, '\r', (size_t)n)) break;
     if (!WriteAll(1, "k", 1)) return 1;
   }
-  if (menu) {
+  if (menu && getenv("QK_BENCH_NO_FILES") == NULL) {
     const char* a = getenv("QKDRIVE_A");
     char dir[4000];
     snprintf(dir, sizeof dir, "%s/TMP", a ? a : ".");

@@ -1,17 +1,28 @@
 // The first-frame floor as a static C++ program: the same frame as
-// qk_bench_floor_c, read with the C++ library, so the difference between
-// the two is what starting the C++ runtime costs.
+// qk_bench_floor_c, read with the C++ library (or built in, as there), so
+// the difference between the two is what starting the C++ runtime costs.
 #include <termios.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+
+#ifdef QK_BENCH_FRAME_FILE
+#include "frame_built_in.h"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef QK_BENCH_FRAME_FILE
+  (void)argc;
+  (void)argv;
+  const std::string_view frame(qk_frame, static_cast<size_t>(qk_frame_end - qk_frame));
+#else
   if (argc < 2) return 2;
   std::ifstream in(argv[1], std::ios::binary);
   std::string frame((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+#endif
   termios t;
   if (tcgetattr(0, &t) == 0) {
     cfmakeraw(&t);

@@ -7,11 +7,15 @@
 // end on a terminal that answers and on one that does not, and the heap
 // allocations after the first frame. A frame counts as complete when the
 // output has gone quiet for a short interval; its time is that of its last
-// byte. The floors are static C and C++ programs writing the same frame.
+// byte. The clock of a start is read by the child itself just before its
+// execve, so the fork and the pseudo-terminal's set-up count for nobody.
+// The floors are programs with the same frame built in: static C and C++
+// ones and one without any C library.
 //
 // The terminal is played as a real one would: the primary device-attributes
 // request (CSI c) is answered, every other query is left unanswered.
 #include <fcntl.h>
+#include <sched.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -65,6 +69,17 @@ struct Session {
 
 std::vector<std::string> g_env;  // the children's environment
 
+// Where a child writes the clock just before its execve: a page shared
+// with every child, one slot a start.
+volatile int64_t* g_execClock = nullptr;
+
+int64_t ExecClock(int64_t forkNs) {
+  // The child sets it within moments of the fork; a child that never gets
+  // there has failed to start, and the fork's clock stands in.
+  for (int64_t until = NowNs() + 2000000000LL; *g_execClock == 0 && NowNs() < until;) sched_yield();
+  return *g_execClock != 0 ? *g_execClock : forkNs;
+}
+
 void BuildEnv() {
   for (char** e = environ; *e; ++e) {
     std::string s = *e;
@@ -101,7 +116,16 @@ Session Spawn(const std::string& name, const std::vector<std::string>& argv,
   winsize ws{};
   ws.ws_row = 25;
   ws.ws_col = 80;
-  s.spawnNs = NowNs();
+  if (g_execClock == nullptr) {
+    void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) {
+      std::perror("mmap");
+      std::exit(1);
+    }
+    g_execClock = static_cast<volatile int64_t*>(page);
+  }
+  *g_execClock = 0;
+  int64_t forkNs = NowNs();
   s.pid = forkpty(&s.fd, nullptr, nullptr, &ws);
   if (s.pid < 0) {
     std::perror("forkpty");
@@ -113,10 +137,12 @@ Session Spawn(const std::string& name, const std::vector<std::string>& argv,
       if (in < 0 || dup2(in, 0) < 0) _exit(127);
       close(in);
     }
+    *g_execClock = NowNs();
     execve(av[0], av.data(), ev.data());
     std::perror(av[0]);
     _exit(127);
   }
+  s.spawnNs = ExecClock(forkNs);
   fcntl(s.fd, F_SETFL, fcntl(s.fd, F_GETFL) | O_NONBLOCK);
   return s;
 }
@@ -349,6 +375,7 @@ std::string Fmt(const Stats& s, const char* unit, int prec = 1) {
 struct Config {
   std::string qkExe, qk, items, shim, counterFile;
   std::string floorC, floorCpp, frameFile;  // the static floors and the frame they write
+  std::string floorNoLibc;                  // the floor without a C library (its frame built in)
   std::vector<std::pair<std::string, std::string>> variants;  // more builds of qk_exe: name, path
   std::map<std::string, std::vector<std::string>> variantEnv;  // extra environment by variant name
   int runs = 15, cycles = 15;
@@ -424,10 +451,18 @@ std::vector<Program> Programs(const Config& c, bool withFloor = false) {
     std::ofstream out(titles);
     for (auto& [tag, title] : items) out << title << "\n";
     ps.push_back({"pick -X", {pick, "-X"}, "\x1b[6~", {}, titles, "\x03"});  // Ctrl+C: its VINTR key
+    // The other pickers of the same titles, the whole terminal tall.
+    std::string fzy = Which("fzy");
+    if (fzy.empty()) std::fprintf(stderr, "fzy not found; left out\n");
+    else ps.push_back({"fzy", {fzy, "-l", "24"}, "\x1b[6~", {}, titles, "\x03"});
+    std::string fzf = Which("fzf");
+    if (fzf.empty()) std::fprintf(stderr, "fzf not found; left out\n");
+    else ps.push_back({"fzf", {fzf, "--no-mouse"}, "\x1b[6~", {}, titles, "\x03"});
   }
   if (withFloor) {
     if (!c.floorC.empty()) ps.push_back({"static C floor", {c.floorC, c.frameFile}, "C"});
     if (!c.floorCpp.empty()) ps.push_back({"static C++ floor", {c.floorCpp, c.frameFile}, "C"});
+    if (!c.floorNoLibc.empty()) ps.push_back({"no-libc floor", {c.floorNoLibc}, "C"});
   }
   return ps;
 }
@@ -520,8 +555,8 @@ void BenchFrames(const Config& c) {
   std::printf("\n");
   // name in the table, its RESULT key
   const std::pair<const char*, const char*> rows[] = {
-      {"whiptail", "whiptail"}, {"dialog", "dialog"}, {"pick -X", "pick"},
-      {"static C floor", "floor_c"}, {"static C++ floor", "floor_cpp"}};
+      {"whiptail", "whiptail"}, {"dialog", "dialog"}, {"pick -X", "pick"}, {"fzy", "fzy"}, {"fzf", "fzf"},
+      {"static C floor", "floor_c"}, {"static C++ floor", "floor_cpp"}, {"no-libc floor", "floor_nolibc"}};
   for (auto [name, key] : rows) {
     if (!res.count(name)) continue;
     std::printf("RESULT %s_ms %s\n", key, Fmt(Of(res[name].ms), "ms", 2).c_str());
@@ -536,7 +571,8 @@ void BenchFrames(const Config& c) {
                   Of(res[name].ms).median / Of(res["whiptail"].ms).median);
   }
   // Against the programs it has to beat, in the same rounds.
-  for (auto [name, key] : {std::pair{"pick -X", "pick"}, std::pair{"static C++ floor", "floor_cpp"}}) {
+  for (auto [name, key] : {std::pair{"pick -X", "pick"}, std::pair{"static C++ floor", "floor_cpp"},
+                           std::pair{"static C floor", "floor_c"}, std::pair{"fzy", "fzy"}}) {
     if (!res.count(name)) continue;
     std::vector<double> r;
     for (size_t i = 0; i < res["qk_exe"].ms.size() && i < res[name].ms.size(); ++i)
@@ -639,6 +675,11 @@ void BenchCycle(const Config& c) {
       loops.push_back({"qk with a static stand-in menu", Spawn("qk", {c.qk}, {"QKDRIVE_A=" + drive,
                                                                  "QK_EXE_OVERRIDE=" + c.floorC,
                                                                  "QK_BENCH_MENU_FRAME=" + c.frameFile})});
+    // The shell's floor: the same stand-in, writing no files, and the
+    // item's command in a shell loop that reads no batch file at all.
+    loops.push_back({"while floor; do sh -c true; done",
+                     Spawn("sh", {"/bin/sh", "-c", "while '" + c.floorC + "'; do sh -c true; done"},
+                           {"QK_BENCH_NO_FILES=1", "QK_BENCH_MENU_FRAME=" + c.frameFile})});
   }
   for (Loop& l : loops) {
     size_t up = WaitFor(l.s, "\x1b[?1049h", 0);
@@ -660,6 +701,15 @@ void BenchCycle(const Config& c) {
   if (loops.size() > 1 && !loops[1].ms.empty()) {
     std::printf("RESULT cycle_floor_ms %s\n", Fmt(Of(loops[1].ms), "ms", 2).c_str());
     std::printf("RESULT cycle_ratio_floor %.3f\n", Of(loops[0].ms).median / Of(loops[1].ms).median);
+  }
+  if (loops.size() > 2 && !loops[2].ms.empty()) {
+    // Cycle by cycle, as the loops took turns.
+    std::vector<double> r;
+    for (size_t i = 0; i < loops[0].ms.size() && i < loops[2].ms.size(); ++i) r.push_back(loops[0].ms[i] / loops[2].ms[i]);
+    Stats st = Of(r);
+    std::printf("RESULT cycle_shell_ms %s\n", Fmt(Of(loops[2].ms), "ms", 2).c_str());
+    std::printf("RESULT cycle_ratio_shell %.3f (per cycle %.3f, %.3f–%.3f)\n",
+                Of(loops[0].ms).median / Of(loops[2].ms).median, st.median, st.q1, st.q3);
   }
 }
 
@@ -751,12 +801,57 @@ void BenchAlloc(const Config& c) {
   munmap(const_cast<uint64_t*>(counter), 4096);
 }
 
+// `qk check` of the library against iconv converting the same file, in
+// turns: from the child's execve to its end, output to /dev/null.
+double RunToEnd(const std::vector<std::string>& argv) {
+  std::vector<char*> av;
+  for (auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
+  av.push_back(nullptr);
+  if (g_execClock == nullptr) {
+    void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) std::exit(1);
+    g_execClock = static_cast<volatile int64_t*>(page);
+  }
+  *g_execClock = 0;
+  int64_t forkNs = NowNs();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, 1) < 0) _exit(127);
+    *g_execClock = NowNs();
+    execvp(av[0], av.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  int64_t end = NowNs();
+  int64_t start = *g_execClock != 0 ? *g_execClock : forkNs;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) std::fprintf(stderr, "%s failed\n", av[0]);
+  return static_cast<double>(end - start) / 1e6;
+}
+
+void BenchCheck(const Config& c) {
+  const char* a = std::getenv("QKDRIVE_A");
+  std::string lib = std::string(a ? a : ".") + "/MENU.LB";
+  std::vector<double> check, iconv, ratio;
+  for (int run = 0; run < c.runs; ++run) {
+    check.push_back(RunToEnd({c.qk, "check", lib}));
+    iconv.push_back(RunToEnd({"iconv", "-f", "CP932", "-t", "UTF-8", lib}));
+    ratio.push_back(check.back() / iconv.back());
+  }
+  Stats r = Of(ratio);
+  std::printf("RESULT check_ms %s\nRESULT iconv_ms %s\nRESULT check_ratio_iconv %.3f (per round %.3f, %.3f–%.3f)\n",
+              Fmt(Of(check), "ms", 2).c_str(), Fmt(Of(iconv), "ms", 2).c_str(), Of(check).median / Of(iconv).median,
+              r.median, r.q1, r.q3);
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: qk_bench_pty MODE [options]\n"
-               "  MODE: frames | idle | cycle | alloc | passend\n"
+               "  MODE: frames | idle | cycle | alloc | passend | check | capture (the frame file only)\n"
                "  --qk-exe PATH --qk PATH --items FILE --shim PATH --counter FILE\n"
                "  --floor-c PATH --floor-cpp PATH --frame-file FILE (the static floors, the frame they write)\n"
+               "  --floor-nolibc PATH (frames: the floor without a C library)\n"
                "  --runs N --cycles N --idle-seconds S --quiet-ms MS --no-others\n"
                "  --variant NAME=PATH (frames: one more build of qk_exe beside the first)\n"
                "  --variant-env NAME=VAR=VALUE (the variant runs with VAR=VALUE)\n");
@@ -787,6 +882,7 @@ int main(int argc, char** argv) {
     else if (a == "--no-others") c.others = false;
     else if (a == "--floor-c") c.floorC = next();
     else if (a == "--floor-cpp") c.floorCpp = next();
+    else if (a == "--floor-nolibc") c.floorNoLibc = next();
     else if (a == "--frame-file") c.frameFile = next();
     else if (a == "--variant") {
       std::string v = next();
@@ -808,6 +904,8 @@ int main(int argc, char** argv) {
   else if (mode == "cycle") BenchCycle(c);
   else if (mode == "alloc") BenchAlloc(c);
   else if (mode == "passend") BenchPassEnd(c);
+  else if (mode == "capture") EnsureFrame(c);
+  else if (mode == "check") BenchCheck(c);
   else return Usage();
   return 0;
 }

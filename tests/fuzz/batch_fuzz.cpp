@@ -53,7 +53,7 @@ QK_FUZZ_ENTRY(Batch) {
     size_t len = 0;
     long next = 0;
     bool missing = false;
-    if (!ReadBatchLine(path.c_str(), offset, raw, kBatchLineMax, &len, &next, &missing)) break;
+    if (!ReadBatchLine(st->files, path.c_str(), offset, raw, kBatchLineMax, &len, &next, &missing)) break;
     fuzz::Require(next > offset, "the reader moves on");
     offset = next;
     size_t n = len < static_cast<size_t>(kBatchLineMax) ? len : kBatchLineMax;
