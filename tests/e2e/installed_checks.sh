@@ -31,13 +31,17 @@ run_qk() { # NAME [VAR=VALUE...]
   shift
   mkdir -p "$snap" "$home"
   env -i HOME="$home" PATH=/usr/bin:/bin ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} \
-    QKDISPLAY=headless QKINPUT="$tmp/script" QKSNAP="$snap" QKCLOCK=2026-01-02T03:04:05 "$@" \
+    QKDISPLAY=headless QKINPUT="$tmp/script" QKSNAP="$snap" QKCLOCK=2026-01-02T03:04:05 LANGUAGE=ja "$@" \
     "$usr/bin/qk" >"$tmp/out" 2>"$tmp/err"
 }
 printf 'snap first\nkey ESC\n' >"$tmp/script"
 run_qk plain || fail "installed qk: exit $?: $(cat "$tmp/err")"
 [ -f "$tmp/plain/home/.local/share/qk/MENU.LB" ] || fail "no starter library written"
 grep -q 'ファイル一覧' "$tmp/plain/snap/first.txt" || fail "the starter menu did not show: $(cat "$tmp/plain/snap/first.txt")"
+# An account without a Japanese locale gets the English starter and screens.
+run_qk english LANGUAGE= LANG=C.UTF-8 || fail "installed qk in English: exit $?: $(cat "$tmp/err")"
+grep -q '^ 002       Files  *$' "$tmp/english/snap/first.txt" && grep -q '\[ESC\]Quit \[Space\]View' "$tmp/english/snap/first.txt" ||
+  fail "the English starter menu did not show: $(cat "$tmp/english/snap/first.txt")"
 if [ -f "$usr/libexec/qk/libqkrender.so" ] && [ -f /usr/share/fonts/X11/misc/shnmk16.pcf.gz ]; then
   [ -f "$tmp/plain/snap/first.png" ] || fail "qk_exe did not find its render module: no picture"
   mkdir -p "$tmp/nomodules"

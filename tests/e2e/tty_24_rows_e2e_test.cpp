@@ -60,7 +60,7 @@ struct Side {
   bool Start(const std::string& program) {
     std::string env = "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=" + ShellQuote(dir + "/home") +
                       " TERM=xterm-256color QKDRIVE_A=" + ShellQuote(drive) +
-                      " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKDISPLAY=tty QKCLOCK=2026-01-02T03:04:05 " +
+                      " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKDISPLAY=tty QKCLOCK=2026-01-02T03:04:05 LANGUAGE=ja " +
                       ShellQuote(program);
     return tmux->Start("cd " + ShellQuote(dir) + "; " + env + "; echo $? > code; sleep 60", 80, rows);
   }

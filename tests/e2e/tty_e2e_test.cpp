@@ -226,7 +226,7 @@ TEST_F(TtyEndToEnd, FirstFrameIsTheHeadlessScreenAndEscLeavesTheTerminalAsItWas)
                          ShellQuote(std::string(QK_SOURCE_DIR) + "/examples") + "/. " + ShellQuote(drive))
                             .c_str()),
             0);
-  std::string env = "QKDRIVE_A=" + ShellQuote(drive) + " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKCLOCK=2026-01-02T03:04:05";
+  std::string env = "QKDRIVE_A=" + ShellQuote(drive) + " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKCLOCK=2026-01-02T03:04:05 LANGUAGE=ja";
   std::ofstream(dir_ + "/script") << "snap first\n";
   // The terminal has a mouse, so the headless run gets one too: the pointer
   // placed from the record may open the preview.

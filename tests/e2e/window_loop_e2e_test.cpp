@@ -247,7 +247,7 @@ class WindowLoop : public ::testing::Test {
 
   std::string Env() const {
     const char* asan = std::getenv("ASAN_OPTIONS");
-    return std::string("env -i PATH=/usr/bin:/bin LANG=C.UTF-8 ") + (asan ? "ASAN_OPTIONS=" + ShellQuote(asan) + " " : "") +
+    return std::string("env -i PATH=/usr/bin:/bin LANG=C.UTF-8 LC_MESSAGES=C LANGUAGE=ja ") + (asan ? "ASAN_OPTIONS=" + ShellQuote(asan) + " " : "") +
            "HOME=" + ShellQuote(dir_ + "/home") + " XDG_STATE_HOME=" + ShellQuote(dir_ + "/state") +
            " QKDRIVE_A=" + ShellQuote(dir_ + "/a") + " QKLIB='A:\\MENU.LB' QKTMP='A:\\' QKCLOCK=2026-01-02T03:04:05 " +
            extraEnv_;

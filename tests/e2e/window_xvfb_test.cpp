@@ -112,7 +112,7 @@ class WindowXvfb : public ::testing::Test {
 
   std::string Env(const char* display) const {
     const char* asan = std::getenv("ASAN_OPTIONS");
-    return std::string("env -i PATH=/usr/bin:/bin ") + (asan ? "ASAN_OPTIONS=" + ShellQuote(asan) + " " : "") +
+    return std::string("env -i PATH=/usr/bin:/bin LANGUAGE=ja ") + (asan ? "ASAN_OPTIONS=" + ShellQuote(asan) + " " : "") +
            "HOME=" + ShellQuote(dir_ + "/home") + " XDG_STATE_HOME=" +
            ShellQuote(dir_ + "/state") + " QKDRIVE_A=" + ShellQuote(dir_ + "/a") +
            " QKLIB='A:\\MENU.LB' QKTMP='A:\\' QKCLOCK=2026-01-02T03:04:05 QKDISPLAY=" + display + " ";

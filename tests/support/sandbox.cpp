@@ -88,7 +88,7 @@ int Sandbox::Start(const std::string& script, const std::vector<std::string>& ar
   std::map<std::string, std::string> vars = {
       {"QKDISPLAY", "headless"},     {"QKDRIVE_A", root_ + "/a"},       {"QKLIB", "A:\\MENU.LB"},
       {"QKTMP", "A:\\"},             {"QKCLOCK", "2026-12-20T10:00:00"}, {"QKSNAP", root_ + "/snap"},
-      {"QKINPUT", root_ + "/script.txt"}, {"PATH", "/usr/bin:/bin"}};
+      {"QKINPUT", root_ + "/script.txt"}, {"PATH", "/usr/bin:/bin"}, {"LANGUAGE", "ja"}};
   for (const auto& e : env) {
     auto eq = e.find('=');
     if (eq == std::string::npos) vars.erase(e);

@@ -22,7 +22,7 @@ bool Tmux::Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 bool Tmux::Start(const std::string& command, int w, int h) {
   tty_.clear();
   std::string cmd = tmux_ + "new-session -d -s qk -x " + std::to_string(w) + " -y " + std::to_string(h) + " " +
-                    ShellQuote("env TERM=xterm-256color sh -c " + ShellQuote(command));
+                    ShellQuote("env TERM=xterm-256color LANGUAGE=ja sh -c " + ShellQuote(command));
   return std::system(cmd.c_str()) == 0;
 }
 

@@ -79,7 +79,7 @@ class TtyLoop : public ::testing::Test {
   void Start(const std::string& moreEnv = "", const std::string& tail = "", const std::string& lead = "") {
     std::string env = "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=" + ShellQuote(dir_ + "/home") +
                       " TMPDIR=" + ShellQuote(dir_) + " TERM=xterm-256color QKDRIVE_A=" + ShellQuote(drive_) +
-                      " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKDISPLAY=tty " + moreEnv + " " + ShellQuote(QK_BATCH_PATH) + tail;
+                      " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKDISPLAY=tty LANGUAGE=ja " + moreEnv + " " + ShellQuote(QK_BATCH_PATH) + tail;
     std::string script = "cd " + ShellQuote(dir_) + "; trap : INT; stty -a > before; " + lead + env +
                          "; echo $? > code; stty -a > after; sleep 60";
     std::ofstream(dir_ + "/run.sh") << script;
