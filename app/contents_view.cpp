@@ -13,8 +13,6 @@ namespace qk {
 
 namespace {
 
-constexpr auto kExportDone = Sjis(u8"作成終了. なにかキーを押してください ");
-
 // Waits for a key, or a click in the prompt's band; returns the key it acts as.
 KeyCode WaitViewKey(Program& p, int bandTop) {
   for (;;) {
@@ -37,7 +35,7 @@ KeyCode WaitViewKey(Program& p, int bandTop) {
   p.disp.directChoice = true;
   ItemName(p, kEditorItem);
   FindItemLine(p, p.exec.itemName);
-  if (!WriteRunBatch(p, PointerForRecord(p))) ErrorExit(p, Msg(kMsgBatchNotWritten));
+  if (!WriteRunBatch(p, PointerForRecord(p))) ErrorExit(p, Msg(Txt(p).batchNotWritten));
   RestoreConsole(p);
   Shutdown(p);
 }
@@ -73,9 +71,12 @@ void ContentsView(Program& p) {
       if (k == key::kB && ItemOrBell(p, p.sel.selectedIndex)) break;
       if (p.ptr.mouseInUse) WaitRelease(p);
     }
-    if (!ExportItem(p, p.sel.selectedIndex)) ErrorExit(p, Msg(kMsgBatchNotWritten));
+    if (!ExportItem(p, p.sel.selectedIndex)) ErrorExit(p, Msg(Txt(p).batchNotWritten));
     ConsoleText(p, "\r\n\n");
-    ConsoleText(p, kExportDone);
+    ConsoleText(p, Txt(p).exportDone);
+    // A click on the prompt's B area chose the export: its press must not
+    // also answer the message.
+    if (p.ptr.mouseInUse) WaitRelease(p);
     WaitKeyOrButton(p);
   }
 }

@@ -63,15 +63,15 @@ void ErrorSubject(const Program& p, Message msg, char* out, size_t cap) {
   const Paths& paths = p.paths;
   const bool rewriting = paths.backupPath[0] != 0;
   out[0] = 0;
-  if (Is(msg, kMsgRunBatchNotCreated)) {
+  if (Is(msg, Txt(p).runBatchNotCreated)) {
     Copy(out, cap, paths.runBatchPath[0] ? paths.runBatchPath : paths.batchDir);
-  } else if (Is(msg, kMsgCreateError)) {
+  } else if (Is(msg, Txt(p).createError)) {
     Copy(out, cap, rewriting ? paths.libPath : paths.launcherPath[0] ? paths.launcherPath : paths.batchDir);
-  } else if (Is(msg, kMsgBatchNotWritten)) {
+  } else if (Is(msg, Txt(p).batchNotWritten)) {
     Copy(out, cap, p.exec.tempPath[0] ? p.exec.tempPath : p.exec.itemName);
-  } else if (Is(msg, kMsgRenameError)) {
+  } else if (Is(msg, Txt(p).renameError)) {
     Copy(out, cap, rewriting ? paths.libPath : paths.runBatchPath);
-  } else if (Is(msg, kMsgNoPageFile) || (Is(msg, kMsgReadError) && p.life.handles[kPageFile] != 0)) {
+  } else if (Is(msg, Txt(p).noPageFile) || (Is(msg, Txt(p).readError) && p.life.handles[kPageFile] != 0)) {
     Copy(out, cap, p.pages.filePath[0] ? p.pages.filePath : p.pages.dir);
   } else {  // the library's own messages
     Copy(out, cap, paths.libPath);
@@ -131,7 +131,7 @@ void ReportErrorEnd(const Program& p) {
   // A missing library whose content waits under another name: the line
   // says where, and how to put it back.
   char hint[3 * kHostPath] = "";
-  if (Is(msg, kMsgNoLibrary)) LibraryBackupHint(p, hint, sizeof hint);
+  if (Is(msg, Txt(p).noLibrary)) LibraryBackupHint(p, hint, sizeof hint);
   // A rewrite that stopped rather than give the new file less than the
   // old one had says what it could not keep.
   if (p.m.dos.notKept && hint[0] == 0) Copy(hint, sizeof hint, p.m.dos.notKept);

@@ -96,7 +96,7 @@ TEST_F(LibraryFiles, OpeningFailures) {
     OpenLibrary(*p);
   });
   EXPECT_EQ(r.code, 1);
-  EXPECT_TRUE(Shows(r, Text(kMsgNoLibrary))) << r.message;
+  EXPECT_TRUE(Shows(r, Text(kJapaneseTexts.noLibrary))) << r.message;
   EXPECT_FALSE(Get("QK$.BAT").empty());  // the end variant
 
   // A selector whose variable is unset.
@@ -109,7 +109,7 @@ TEST_F(LibraryFiles, OpeningFailures) {
     OpenLibrary(*p);
   });
   EXPECT_EQ(r.code, 1);
-  EXPECT_TRUE(Shows(r, Text(kMsgNoLibrary))) << r.message;
+  EXPECT_TRUE(Shows(r, Text(kJapaneseTexts.noLibrary))) << r.message;
 
   // A path without a folder.
   Reset({"QKLIB=menu.lb"});
@@ -196,7 +196,7 @@ TEST_F(LibraryFiles, RunBatchThatCannotBeCreated) {
     ApplyCommandLine(*p);
   });
   EXPECT_EQ(r.code, -1);  // the end keeps asking for a key until the folder takes the file
-  EXPECT_TRUE(Shows(r, Text(kMsgRunBatchNotCreated))) << r.message;
+  EXPECT_TRUE(Shows(r, Text(kJapaneseTexts.runBatchNotCreated))) << r.message;
 }
 
 TEST_F(LibraryFiles, ResumeRecordOnlyOverARecordLine) {
@@ -460,13 +460,13 @@ TEST_F(LibraryFiles, PageLoadRefusals) {
     std::string message;
   };
   const Case cases[] = {
-      {"the page file is missing", 1, [](test::FileTest&, Program&) {}, Text(kMsgNoPageFile)},
+      {"the page file is missing", 1, [](test::FileTest&, Program&) {}, Text(kJapaneseTexts.noPageFile)},
       {"no room left", 1,
        [](test::FileTest& t, Program& p) {
          std::ofstream(t.root + "/TOOLS.LB", std::ios::binary) << "*TOOLS\r\n\x1A";
          p.lib.fileSize = 56594;
        },
-       Text(kMsgNoRoom)},
+       Text(kJapaneseTexts.noRoom)},
       {"a section without a page line", 5,
        [](test::FileTest& t, Program&) { std::ofstream(t.root + "/.LB", std::ios::binary) << "*X\r\n\x1A"; },
        "ERROR !!"},

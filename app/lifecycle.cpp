@@ -29,7 +29,7 @@ void StartUp(Program& p) {
   InitGraphics(p);                           // 5
   TakePathsFromEnv(p);                       // 6
   if (!WriteLauncher(p, nullptr, 0))         // 7
-    ErrorExit(p, Msg(kMsgCreateError));
+    ErrorExit(p, Msg(Txt(p).createError));
   ApplyCommandLine(p);                       // 8
   OpenLibrary(p);                            // 9
   p.life.libraryOpen = true;
@@ -67,7 +67,7 @@ uint8_t PromptAndWait(Program& p) {
   if (p.ptr.mouseInUse) MouseHide(p.m);
   ClearBothPages(p);
   ConsoleText(p, kConsoleCrLf);
-  ConsoleText(p, kPressAnyKey);
+  ConsoleText(p, Txt(p).pressAnyKey);
   ConsoleText(p, "  ");
   return DosReadKeyNoEcho(p.m);
 }
@@ -90,11 +90,11 @@ void NoteError(Program& p, Message msg) {
     ConsoleText(p, kCursorOn);
     StopClock(p);
     ConsoleText(p, kClearScreen);
-    ShowMessage(p, Msg(kMsgRunBatchNotCreated));
+    ShowMessage(p, Msg(Txt(p).runBatchNotCreated));
     // ESC gives up: the pass ends without a run batch, with a code of its
     // own, and the batch processor stops the loop. Any other key retries.
     if (PromptAndWait(p) == kEscChar) {
-      NoteError(p, Msg(kMsgRunBatchNotCreated));
+      NoteError(p, Msg(Txt(p).runBatchNotCreated));
       p.life.exitCode = kExitGaveUp;
       break;
     }
@@ -107,7 +107,7 @@ void NoteError(Program& p, Message msg) {
 
 void QuitMenu(Program& p) {
   ConsoleText(p, kClearScreen);
-  if (p.life.libraryOpen && !WriteResumeRecord(p, p.lib.handle, 4, PointerForRecord(p))) ErrorExit(p, Msg(kMsgSeekError));
+  if (p.life.libraryOpen && !WriteResumeRecord(p, p.lib.handle, 4, PointerForRecord(p))) ErrorExit(p, Msg(Txt(p).seekError));
   CommonEnd(p);
 }
 
@@ -155,7 +155,7 @@ void FinishRun(Program& p) {
   ConsoleText(p, kClearScreen);
   ClearBothPages(p);
   ConsoleText(p, kWhiteText);
-  if (!WriteLauncher(p, p.exec.paramText, len)) ErrorExit(p, Msg(kMsgCreateError));
+  if (!WriteLauncher(p, p.exec.paramText, len)) ErrorExit(p, Msg(Txt(p).createError));
   RestoreConsole(p);
   Shutdown(p);
 }

@@ -34,7 +34,7 @@ void LeaveForConsole(Program& p) {
 }
 
 void WriteRunBatchOrExit(Program& p) {
-  if (!WriteRunBatch(p, PointerForRecord(p))) ErrorExit(p, Msg(kMsgBatchNotWritten));
+  if (!WriteRunBatch(p, PointerForRecord(p))) ErrorExit(p, Msg(Txt(p).batchNotWritten));
 }
 
 int CurrentSection(const Program& p) { return SectionOfPage(p.sel.currentPage); }
@@ -279,7 +279,7 @@ void Renumber(Program& p) {
 
 void EditPage(Program& p, int section) {
   if (!ItemOrBell(p, kEditorItem)) return;
-  if (!PageFileName(p, section)) ErrorExit(p, Msg(kMsgNoPageFile));
+  if (!PageFileName(p, section)) ErrorExit(p, Msg(Txt(p).noPageFile));
   p.pages.pageEdit = true;
   p.disp.editorMode = true;
   p.disp.pageFileMode = true;

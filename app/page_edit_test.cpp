@@ -56,7 +56,7 @@ TEST_F(PageEdit, APageFileNameThatDoesNotFitEndsThePageEdit) {
   Load(*p, WithEditorItem(true));
   std::memcpy(p->pages.section[1].name, "ABCDEFG", 7);
   const test::InProcessEnd r = test::RunToEnd(*p, [&] { EditPage(*p, 1); });
-  EXPECT_TRUE(r.Shows(test::Text(kMsgNoPageFile))) << r.message;
+  EXPECT_TRUE(r.Shows(test::Text(kJapaneseTexts.noPageFile))) << r.message;
   EXPECT_FALSE(p->disp.editorMode);
 }
 

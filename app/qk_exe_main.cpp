@@ -6,6 +6,7 @@
 #include "app/lifecycle.h"
 #include "app/loop_parent.h"
 #include "app/pass.h"
+#include "core/language.h"
 #include "platform/backend.h"
 
 int main(int argc, char** argv, char** envp) {
@@ -27,6 +28,8 @@ int main(int argc, char** argv, char** envp) {
   // Power-on state of the machine (the host and the DOS set-up kept) and
   // the program's start-of-pass values.
   qk::ProgramReset(*p);
+  // The language, once: every text of the pass comes from this catalogue.
+  p->texts = &qk::CatalogueFromEnvironment();
   code = qk::RunPass(*p);
   qk::BackendClose(p->m);
   // The terminal is the shell's again: the error end's line stays readable.

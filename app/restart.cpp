@@ -16,8 +16,7 @@ void RewriteFinish(Program& p) {
   ConsoleText(p, kFkeyRowOff);
   ConsoleText(p, kClearScreen);
   ConsoleText(p, "\x1b[10;30H");
-  static constexpr auto kConverting = Sjis(u8"変換中です．．．");
-  ConsoleText(p, kConverting);
+  ConsoleText(p, Txt(p).converting);
   ConsoleText(p, "\x1b[1;1H");
   Shutdown(p);
 }

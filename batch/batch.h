@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include "batch/batch_files.h"
+#include "core/catalogue.h"
 #include "platform/dos.h"
 
 namespace qk {
@@ -94,9 +95,9 @@ BatchStatePtr NewBatchState();
 // and variables are kept. False (with a message) when the folder cannot be
 // made.
 bool FreshSetup();
-// The starter library, Shift-JIS with CR LF and the end mark. Returns the
-// length, 0 when cap is too small.
-size_t StarterLibrary(uint8_t* out, size_t cap);
+// The starter library, Shift-JIS with CR LF and the end mark, titled in the
+// catalogue's language. Returns the length, 0 when cap is too small.
+size_t StarterLibrary(uint8_t* out, size_t cap, const Catalogue& texts = kJapaneseTexts);
 
 // --- the processor ---
 // Fills the drive table from QKDRIVE_A..Z and finds qk_exe among the

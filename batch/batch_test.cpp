@@ -1,6 +1,7 @@
 // The batch processor from outside: the real qk over batch files on drive A.
 #include "batch/batch.h"
 #include "tests/support/batch_fixture.h"
+#include "tests/support/processes.h"
 
 namespace qk::test {
 namespace {
@@ -296,7 +297,11 @@ TEST_F(Batch, CtrlCEndsTheCommandAndTheRestOfItsBatch) {
 TEST_F(Batch, CtrlCEndsABatchThatRunsNoCommand) {
   Bat("QK.BAT", "@ECHO OFF\nQK\n");  // transfers to itself for ever
   pid_t pid = Start({});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Once the processor has its handler, Ctrl+C is its to answer.
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Catches(pid, SIGINT) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(Catches(pid, SIGINT)) << "qk never took Ctrl+C";
   kill(-pid, SIGINT);
   QkRun r = Wait(pid);
   EXPECT_EQ(r.status, 130);

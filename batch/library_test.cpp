@@ -198,12 +198,14 @@ TEST(ExampleLibrary, GeneratorWritesTheCommittedFiles) {
   std::string src = QK_SOURCE_DIR;
   const TempDir temp("qkexample");
   const std::string dir = temp.path();
-  std::string cmd = "cp '" + src + "/examples/make_menu.sh' '" + dir + "/' && '" + dir + "/make_menu.sh'";
+  std::string cmd = "mkdir '" + dir + "/en' && cp '" + src + "/examples/make_menu.sh' '" + dir + "/' && cp '" + src +
+                    "/examples/en/titles.tsv' '" + dir + "/en/' && '" + dir + "/make_menu.sh'";
   ASSERT_EQ(system(cmd.c_str()), 0);
-  EXPECT_EQ(ReadAll(dir + "/MENU.LB"), ReadAll(src + "/examples/MENU.LB"))
-      << "examples/MENU.LB is out of date: run examples/make_menu.sh";
-  for (const char* name : {"NET", "MEMO"})
-    EXPECT_EQ(ReadAll(dir + "/PAGES/" + name + ".LB"), ReadAll(src + "/examples/PAGES/" + name + ".LB"));
+  // The Japanese library and its English twin, with their page files.
+  for (const char* name : {"MENU.LB", "PAGES/NET.LB", "PAGES/MEMO.LB", "en/MENU.LB", "en/PAGES/NET.LB",
+                           "en/PAGES/MEMO.LB"})
+    EXPECT_EQ(ReadAll(dir + "/" + name), ReadAll(src + "/examples/" + name))
+        << "examples/" << name << " is out of date: run examples/make_menu.sh";
 }
 
 }  // namespace

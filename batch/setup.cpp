@@ -15,7 +15,7 @@
 
 #include "batch/batch.h"
 #include "batch/tools.h"
-#include "platform/sjis.h"
+#include "core/language.h"
 
 namespace qk {
 namespace {
@@ -29,64 +29,66 @@ constexpr const char* kSettingLines =
 
 constexpr const char* kEditorLine = "qk edit %QKLIB% +0";
 
-struct StarterItem {
-  const char8_t* title;
-  const char* body;  // lines separated by "\n"
+// Page 1: what one reaches for first on a Linux machine, titled by the
+// catalogue in the same order. Body lines never begin with "/", "*" or "#",
+// which would start another kind of line.
+constexpr const char* kTools[] = {
+    "${SHELL:-/bin/sh}",
+    "ls -la --color=auto\nPAUSE",
+    "df -h\nPAUSE",
+    "du -sh -- * .[!.]* 2>/dev/null | sort -h\nPAUSE",
+    "${EDITOR:-vi} %1",
+    "less %1",
+    "find . -iname '*%1*' 2>/dev/null | less",
+    "grep -rn -- %1 . | less",
+    "CD %1",
+    "top",
+    "free -h\nPAUSE",
+    "uptime\nPAUSE",
+    "cal -3\nPAUSE",
+    "date\nPAUSE",
+    "ip -brief address\nPAUSE",
+    "man %1",
+    "ECHO %QKLIB%\nls -l %QKLIB%\nPAUSE",
 };
-
-// Page 1: what one reaches for first on a Linux machine. Body lines never
-// begin with "/", "*" or "#", which would start another kind of line.
-constexpr StarterItem kTools[] = {
-    {u8"シェル (exit で戻る)", "${SHELL:-/bin/sh}"},
-    {u8"ファイル一覧", "ls -la --color=auto\nPAUSE"},
-    {u8"ディスクの空き", "df -h\nPAUSE"},
-    {u8"フォルダの使用量", "du -sh -- * .[!.]* 2>/dev/null | sort -h\nPAUSE"},
-    {u8"ファイルを編集 (%1=ファイル)", "${EDITOR:-vi} %1"},
-    {u8"ファイルを見る (%1=ファイル)", "less %1"},
-    {u8"ファイルを探す (%1=名前の一部)", "find . -iname '*%1*' 2>/dev/null | less"},
-    {u8"文字列を探す (%1=文字列)", "grep -rn -- %1 . | less"},
-    {u8"フォルダを移動 (%1=フォルダ)", "CD %1"},
-    {u8"プロセス (q で終了)", "top"},
-    {u8"メモリ", "free -h\nPAUSE"},
-    {u8"稼働時間と負荷", "uptime\nPAUSE"},
-    {u8"カレンダー", "cal -3\nPAUSE"},
-    {u8"日付と時刻", "date\nPAUSE"},
-    {u8"ネットワーク", "ip -brief address\nPAUSE"},
-    {u8"マニュアル (%1=コマンド)", "man %1"},
-    {u8"ライブラリの場所", "ECHO %QKLIB%\nls -l %QKLIB%\nPAUSE"},
-};
+static_assert(sizeof kTools / sizeof kTools[0] == kStarterItems);
 
 void Line(std::string& s, const char* text) {
   s += text;
   s += "\n";
 }
-void Line(std::string& s, const char8_t* text) { Line(s, reinterpret_cast<const char*>(text)); }
+void Line(std::string& s, const Text& text) {
+  s.append(reinterpret_cast<const char*>(text.bytes), text.len);
+  s += "\n";
+}
 
-std::string StarterText() {
+// The library in Shift-JIS with LF line ends: the titles come from the
+// catalogue as Shift-JIS already, every other line is ASCII.
+std::string StarterText(const Catalogue& c) {
   std::string s = NewLibraryHead();
   Line(s, "*SETUP");
   Line(s, "*TOOLS");
   int label = 1;
   char head[64];
-  auto item = [&](const char8_t* title, const char* body) {
+  auto item = [&](const Text& title, const char* body) {
     snprintf(head, sizeof head, "/%03d    ", label++);
     s += head;
     Line(s, title);
     if (body && *body) Line(s, body);
   };
-  for (const auto& t : kTools) item(t.title, t.body);
-  while (label <= 20) item(u8"(空き)", nullptr);
+  for (size_t k = 0; k < kStarterItems; ++k) item(c.starter[k], kTools[k]);
+  while (label <= 20) item(c.starterEmpty, nullptr);
   for (int page = 2; page <= 10; ++page) {
     snprintf(head, sizeof head, "*PAGE%d", page);
     Line(s, head);
-    for (int k = 0; k < 20; ++k) item(u8"(空き)", nullptr);
+    for (int k = 0; k < 20; ++k) item(c.starterEmpty, nullptr);
   }
   // Item 200 is the editor item: "+0" is where the selected item's line
   // number goes, followed by a blank. A page edit appends the page file's
   // path to the line, so it arrives as a third word, and qk edit then opens
   // the page file in place of the library.
   Line(s, "*EDITOR");
-  item(u8"ライブラリを編集 (XFER)", kEditorLine);
+  item(c.starterEditor, kEditorLine);
   Line(s, "*IDLE");
   return s;
 }
@@ -135,18 +137,13 @@ bool WriteNew(const char* path, const uint8_t* data, size_t n) {
 
 std::string NewLibraryHead() { return std::string("0101014000C8\n") + kSettingLines; }
 
-size_t StarterLibrary(uint8_t* out, size_t cap) {
-  std::string text = StarterText();
+size_t StarterLibrary(uint8_t* out, size_t cap, const Catalogue& texts) {
+  const std::string text = StarterText(texts);
   size_t o = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t nl = text.find('\n', i);
-    size_t n = Utf8ToSjis(text.data() + i, nl - i, out + o, cap > o ? cap - o : 0);
-    o += n;
+  for (char c : text) {
     if (o + 3 > cap) return 0;
-    out[o++] = '\r';
-    out[o++] = '\n';
-    i = nl + 1;
+    if (c == '\n') out[o++] = '\r';
+    out[o++] = static_cast<uint8_t>(c);
   }
   out[o++] = 0x1A;
   return o;
@@ -182,7 +179,8 @@ bool FreshSetup() {
       }
       std::string text(32768, '\0');
       uint8_t* bytes = reinterpret_cast<uint8_t*>(text.data());
-      size_t n = StarterLibrary(bytes, text.size());
+      // Titled in the account's language; nothing rewrites it later.
+      size_t n = StarterLibrary(bytes, text.size(), CatalogueFromEnvironment());
       snprintf(lib, sizeof lib, "%s/MENU.LB", dir);
       if (n == 0 || !WriteNew(lib, bytes, n)) {
         BatchMessage("cannot write the starter library", lib);

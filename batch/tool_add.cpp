@@ -140,7 +140,7 @@ int AddCommand(BatchState& st, int argc, const char* const* argv) {
       return 1;
     }
     index = kEditorItem;
-    ToSjis("ライブラリを編集 (XFER)", item.title, "title");
+    item.title.assign(reinterpret_cast<const char*>(Txt(*p).starterEditor.bytes), Txt(*p).starterEditor.len);
     item.body.push_back(kEditorLine);
   } else {
     index = FirstFreeRow(*p, a.page ? a.page - 1 : 0, a.page != 0);

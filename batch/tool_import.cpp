@@ -11,6 +11,7 @@
 
 #include "batch/import_sources.h"
 #include "batch/tools.h"
+#include "core/language.h"
 #include "core/library.h"
 #include "core/upper_case.h"
 #include "exec/batch_file.h"
@@ -156,6 +157,10 @@ int ImportCommand(BatchState& st, int argc, const char* const* argv) {
   if (dropped > 0) fprintf(stderr, "qk import: %zu items left out: ten pages hold 200\n", dropped);
 
   Encoder enc{lossy};
+  // The generated titles (free rows, the editor item) in the account's language.
+  const Catalogue& texts = CatalogueFromEnvironment();
+  const std::string emptyTitle(reinterpret_cast<const char*>(texts.starterEmpty.bytes), texts.starterEmpty.len);
+  const std::string editorTitle(reinterpret_cast<const char*>(texts.starterEditor.bytes), texts.starterEditor.len);
   std::set<std::string> used;
   std::string text;
   {
@@ -163,7 +168,6 @@ int ImportCommand(BatchState& st, int argc, const char* const* argv) {
     for (char c : head) c == '\n' ? text += "\r\n" : text += c;
   }
   Line(text, "*SETUP");
-  const ImportItem generated{"", "", {}, "", "qk import", 0};
   for (int k = 0; k < 10; ++k) {
     std::string page(1, '*');  // appended: GCC 12 sees a false overlap in "*" + name
     page += k < static_cast<int>(pages.size()) ? PageName(enc, pages[k].group, pages[k].number)
@@ -183,7 +187,7 @@ int ImportCommand(BatchState& st, int argc, const char* const* argv) {
       }
       if (label.empty()) label = NextFreeLabel(used, index);
       if (!it) {
-        Line(text, ItemLine(label, enc(reinterpret_cast<const char*>(kFillerTitleText), generated)));
+        Line(text, ItemLine(label, emptyTitle));
         continue;
       }
       Line(text, ItemLine(label, enc(it->title, *it)));
@@ -191,7 +195,7 @@ int ImportCommand(BatchState& st, int argc, const char* const* argv) {
     }
   }
   Line(text, "*EDITOR");
-  Line(text, ItemLine(NextFreeLabel(used, kEditorItem), enc("ライブラリを編集 (XFER)", generated)));
+  Line(text, ItemLine(NextFreeLabel(used, kEditorItem), editorTitle));
   Line(text, kEditorLine);
   Line(text, "*IDLE");
   text += '\x1a';

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "batch/tools.h"
+#include "core/language.h"
 #include "core/program.h"
 #include "library/loader.h"
 #include "library/rewrite.h"
@@ -224,6 +225,7 @@ std::unique_ptr<Program> LoadToolProgram(const BatchState& st, const ToolLibrary
   CheckInput in{bytes.data(), bytes.size(), lib.dos.c_str(), env.batchDir.c_str(), env.drives, lib.display.c_str(),
                 false};
   auto p = std::make_unique<Program>();
+  p->texts = &CatalogueFromEnvironment();
   SetStartPaths(*p, in);
   LoadLibraryBytes(*p, bytes.data(), bytes.size());
   IndexLibrary(*p);
@@ -233,14 +235,18 @@ std::unique_ptr<Program> LoadToolProgram(const BatchState& st, const ToolLibrary
 std::vector<CheckFinding> ToolFindings(const BatchState& st, const ToolLibrary& lib,
                                        const std::vector<unsigned char>& bytes, bool pageFile) {
   StartEnv env(st, nullptr);
+  // The findings quote the menu's messages as this account's menu shows them.
+  const Catalogue& texts = CatalogueFromEnvironment();
   CheckInput in{bytes.data(), bytes.size(), lib.dos.c_str(), env.batchDir.c_str(), env.drives, lib.display.c_str(),
-                pageFile};
+                pageFile, &texts};
   std::vector<CheckFinding> found = CheckLibrary(in);
   // The menu holds 39 characters of the library's path and refuses a longer one.
   if (!pageFile && lib.dos.size() > 39) {
     char text[256];
-    snprintf(text, sizeof text, "the path has %zu characters: the menu takes at most 39 and ends with "
-             "\"ﾗｲﾌﾞﾗﾘ-ﾌｧｲﾙがありません\"", lib.dos.size());
+    char message[128];
+    message[SjisToUtf8(texts.noLibrary.bytes, texts.noLibrary.len, message, sizeof message - 1)] = 0;
+    snprintf(text, sizeof text, "the path has %zu characters: the menu takes at most 39 and ends with \"%s\"",
+             lib.dos.size(), message);
     found.insert(found.begin(), CheckFinding{1, text});
   }
   return found;

@@ -3,6 +3,7 @@
 // are plain values: ProgramReset assigns each its start-of-pass state.
 #pragma once
 
+#include "core/catalogue.h"
 #include "core/control_state.h"
 #include "core/custom_state.h"
 #include "core/exec_state.h"
@@ -29,6 +30,11 @@ struct Program {
   Exec exec;
   ScreenState screen;
   Customisation custom;
+  // The language's texts, chosen once before the first pass; a reset keeps
+  // it. Japanese unless the start-up chooses otherwise.
+  const Catalogue* texts = &kJapaneseTexts;
 };
+
+inline const Catalogue& Txt(const Program& p) { return *p.texts; }
 
 }  // namespace qk

@@ -14,15 +14,6 @@ namespace qk {
 
 namespace {
 
-constexpr auto kHeadAttr = Sjis(u8"ﾃｷｽﾄ属性");
-constexpr auto kHeadFill = Sjis(u8"中塗");
-constexpr auto kHeadFrame = Sjis(u8"ﾊｲﾗｲﾄ枠");
-constexpr auto kTitle = Sjis(u8"画面のカスタマイズ");
-constexpr auto kHelp3 = Sjis(u8"                             7  U  R  B (ﾃｷｽﾄ属性)");
-constexpr auto kHelp4 = Sjis(u8" ESC  復帰                   G  R  B    (中塗／ﾊｲﾗｲﾄ枠)");
-constexpr auto kHelp5 = Sjis(u8" ﾘﾀｰﾝ 保存復帰            +1 1  2  3  = ");
-constexpr auto kHelp6 = Sjis(u8" ←↑↓→ 移動            -1 0  ,  . ");
-
 struct Cap {
   int x1, y1, x2, y2;
 };
@@ -60,8 +51,8 @@ void Headings(Program& p) {
     PutCell(p.m.text, attrCol + i, 9, static_cast<uint8_t>("7URB"[i]));
     PutAttr(p.m.text, attrCol + i, 9, kFlagAttrs[i]);
   }
-  FillAttr(p.m.text, attrCol, 8, 0x41, static_cast<int>(kHeadAttr.len));
-  PutTextAt(p, attrCol, 8, kHeadAttr);
+  FillAttr(p.m.text, attrCol, 8, 0x41, static_cast<int>(Txt(p).customAttr.len));
+  PutTextAt(p, attrCol, 8, Txt(p).customAttr);
   static constexpr uint8_t kColourAttrs[3] = {0x85, 0x45, 0x25};
   for (int f = 0; f < 2 && f < s.colourFields; ++f) {
     const int col = 10 + s.colourOffset[f];
@@ -70,11 +61,11 @@ void Headings(Program& p) {
       PutAttr(p.m.text, col + i, 9, kColourAttrs[i]);
     }
     if (f == 0) {
-      FillAttr(p.m.text, col, 8, 0x41, static_cast<int>(kHeadFill.len));
-      PutTextAt(p, col, 8, kHeadFill);
+      FillAttr(p.m.text, col, 8, 0x41, static_cast<int>(Txt(p).customFill.len));
+      PutTextAt(p, col, 8, Txt(p).customFill);
     } else {
-      FillAttr(p.m.text, col, 8, 0x41, static_cast<int>(kHeadFrame.len));
-      PutTextAt(p, col, 8, kHeadFrame);
+      FillAttr(p.m.text, col, 8, 0x41, static_cast<int>(Txt(p).customFrame.len));
+      PutTextAt(p, col, 8, Txt(p).customFrame);
     }
   }
 }
@@ -166,8 +157,8 @@ void DrawCustomisation(Program& p) {
   const bool mouse = p.ptr.mouseInUse != 0;
   BeginDrawing(p.m, mouse);
   Headings(p);
-  FillAttr(p.m.text, 29, 2, p.settings.attr[5], static_cast<int>(kTitle.len));
-  PutTextAt(p, 29, 2, kTitle);
+  FillAttr(p.m.text, 29, 2, p.settings.attr[5], static_cast<int>(Txt(p).customTitle.len));
+  PutTextAt(p, 29, 2, Txt(p).customTitle);
   HelpSpans(p);
   WaitRetrace(p.m);
   for (const Cap& k : kKeyCaps) RaisedBox(p, k.x1, k.y1, k.x2, k.y2, 10, 11);
@@ -188,10 +179,10 @@ void OpenCustomisation(Program& p) {
   ClearTitleArea(p);
   RedrawMenuText(p);
   DrawCustomisation(p);
-  PutTextAt(p, 10, 3, kHelp3);
-  PutTextAt(p, 10, 4, kHelp4);
-  PutTextAt(p, 10, 5, kHelp5);
-  PutTextAt(p, 10, 6, kHelp6);
+  PutTextAt(p, 10, 3, Txt(p).customHelp3);
+  PutTextAt(p, 10, 4, Txt(p).customHelp4);
+  PutTextAt(p, 10, 5, Txt(p).customHelp5);
+  PutTextAt(p, 10, 6, Txt(p).customHelp6);
   ConsoleText(p, kCursorOn);
   SettleOnExistingField(p);
   PlaceCursor(p);

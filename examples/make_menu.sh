@@ -1,6 +1,7 @@
 #!/bin/sh
 # Writes the example library MENU.LB and the page files in PAGES/ beside
-# this script: Shift-JIS (CP932), CR LF line ends, one end mark (1Ah).
+# this script, and the same library with English titles in en/: Shift-JIS
+# (CP932), CR LF line ends, one end mark (1Ah).
 # The text below is UTF-8; edit it here and run this script again.
 #
 # Rules the text keeps: a line that begins with "/" is an item line, "*" a
@@ -313,10 +314,34 @@ dos() {
   mv "$2.new" "$2"
 }
 
+# The English library: the same lines, each title and Japanese text
+# replaced by its line of en/titles.tsv. A text left without English stops
+# the script.
+english() {
+  LC_ALL=C awk -F '\t' '
+    NR == FNR { if ($0 !~ /^#/ && NF == 2) en[$1] = $2; next }
+    function title(t,   w, n) {
+      if (t in en) return en[t]
+      if (match(t, / [0-9]+$/) && substr(t, 1, RSTART - 1) in en) return en[substr(t, 1, RSTART - 1)] substr(t, RSTART)
+      n = split(t, w, " ")
+      if (n == 3 && (w[1] in en) && (w[3] in en)) return en[w[1]] " " w[2] " " en[w[3]]
+      return t
+    }
+    /^\/[0-9][0-9][0-9]    / { print substr($0, 1, 8) title(substr($0, 9)); next }
+    /^ECHO .* を実行しました$/ { print "ECHO " title(substr($0, 6, length($0) - 5 - length(" を実行しました"))) " " en["を実行しました"]; next }
+    { print ($0 in en) ? en[$0] : $0 }
+  ' "$here/en/titles.tsv" "$1" > "$2"
+  if LC_ALL=C grep -n '[^ -~]' "$2" >&2; then fail "no English for the lines above ($(basename "$1"))"; fi
+}
+
 library > "$tmp/menu.txt"
 net_page_file > "$tmp/net.txt"
 memo_page_file > "$tmp/memo.txt"
-mkdir -p "$here/PAGES"
+mkdir -p "$here/PAGES" "$here/en/PAGES"
 dos "$tmp/menu.txt" "$here/MENU.LB"
 dos "$tmp/net.txt" "$here/PAGES/NET.LB"
 dos "$tmp/memo.txt" "$here/PAGES/MEMO.LB"
+for f in menu net memo; do english "$tmp/$f.txt" "$tmp/$f.en"; done
+dos "$tmp/menu.en" "$here/en/MENU.LB"
+dos "$tmp/net.en" "$here/en/PAGES/NET.LB"
+dos "$tmp/memo.en" "$here/en/PAGES/MEMO.LB"

@@ -17,10 +17,6 @@ namespace {
 
 constexpr int kPauseCount = 23;  // title, empty line and 21 body lines
 
-constexpr auto kViewPromptHead = Sjis(u8"\r\n次のキーを押してください（ [ｽﾍﾟ-ｽ]復帰   [XFER]編集   [B]");
-constexpr auto kViewPromptTail = Sjis(u8"ﾌｧｲﾙ作成  ） ");
-constexpr auto kPausePrompt = Sjis(u8"\r\nなにかキーを押してください  ");
-
 }  // namespace
 
 int ListItem(Program& p, int index, bool pauseless) {
@@ -59,7 +55,7 @@ int ListItem(Program& p, int index, bool pauseless) {
     }
     if (count == kPauseCount) {
       if (pauseless) break;
-      ConsoleText(p, kPausePrompt);
+      ConsoleText(p, Txt(p).pausePrompt);
       DosReadKeyNoEcho(p.m);
       ConsoleText(p, "\x1b[3;1H\x1b[0J");
       count = 2;
@@ -71,9 +67,9 @@ int ListItem(Program& p, int index, bool pauseless) {
 
 void ShowViewPrompt(Program& p, int index) {
   ItemName(p, index);
-  ConsoleText(p, kViewPromptHead);
+  ConsoleText(p, Txt(p).viewPromptHead);
   for (int k = 0; k < p.exec.itemNameLen; ++k) DosPutChar(p.m, static_cast<uint8_t>(p.exec.itemName[k]));
-  ConsoleText(p, kViewPromptTail);
+  ConsoleText(p, Txt(p).viewPromptTail);
 }
 
 // The export goes to the current directory under the label alone; when that

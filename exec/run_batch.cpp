@@ -18,7 +18,6 @@ namespace qk {
 
 namespace {
 
-
 // Where a label stops: a blank, CR, tab or the full-width space. LF and the
 // end mark stop it too, so a line without its CR never lends the next line
 // to the name.
@@ -27,9 +26,6 @@ bool EndsLabel(const uint8_t* s, int i, int end) {
   if (b == ' ' || b == kCR || b == kTab || b == kLF || b == kEndMark) return true;
   return b == 0x81 && i + 1 < end && s[i + 1] == 0x40;
 }
-
-constexpr auto kParamOpen = Sjis(u8"ﾊﾟﾗﾒ-ﾀ(%1");
-constexpr auto kParamRange = Sjis(u8"～%");
 
 }  // namespace
 
@@ -187,15 +183,15 @@ bool WriteRunBatch(Program& p, RecordPointer at) {
   // A label that is the run batch's own name was written in place already.
   if (strcasecmp(e.tempPath, p.paths.runBatchPath) == 0) return true;
   DosDelete(p.m, p.paths.runBatchPath);
-  if (!DosRename(p.m, e.tempPath, p.paths.runBatchPath)) ErrorExit(p, Msg(kMsgRenameError));
+  if (!DosRename(p.m, e.tempPath, p.paths.runBatchPath)) ErrorExit(p, Msg(Txt(p).renameError));
   return true;
 }
 
 int AskParameters(Program& p) {
   ConsoleText(p, kCrLf, 2);
-  ConsoleText(p, kParamOpen);
+  ConsoleText(p, Txt(p).paramOpen);
   if (p.exec.highestParameter > '1') {
-    ConsoleText(p, kParamRange);
+    ConsoleText(p, Txt(p).paramRange);
     DosPutChar(p.m, p.exec.highestParameter);
   }
   ConsoleText(p, ")=");

@@ -247,7 +247,7 @@ TEST_F(RunBatchTest, FailedRenameEndsThroughTheErrorExit) {
   } catch (const PassEnd& end) {
     EXPECT_EQ(end.exitCode, 1);
   }
-  EXPECT_EQ(seen.message, S(kMsgRenameError));
+  EXPECT_EQ(seen.message, S(kJapaneseTexts.renameError));
   EXPECT_EQ(RunBatch(), "CLS\r\nSET QKLIB=A:\\MENU.LB\r\n");
 }
 

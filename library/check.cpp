@@ -137,6 +137,7 @@ std::vector<CheckFinding> CheckLibrary(const CheckInput& in) {
   void* mem = MapZeroPages(sizeof(Program));
   if (mem == nullptr) throw std::bad_alloc();
   std::unique_ptr<Program, Free> p(new (mem) Program);
+  p->texts = in.texts;
   SetStartPaths(*p, in);
   LoadLibraryBytes(*p, in.data, in.size);
   IndexLibrary(*p);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue.h"
+
 namespace qk {
 
 struct CheckFinding {
@@ -30,6 +32,8 @@ struct CheckInput {
   const char* displayName;
   // A page file: one section, its page line first, no resume record.
   bool pageFile;
+  // The language of the menu whose messages the findings quote.
+  const Catalogue* texts = &kJapaneseTexts;
 };
 
 struct Program;

@@ -93,7 +93,7 @@ void CheckLabel(CheckRun& r, const CheckLine& l, const LabelLines& labels) {
   } else if (!RunBatchTempPath(p)) {
     const LabelFault f = LabelFileNameFault(name);
     Report(r, l.number, Fmt("the label \"%s\" cannot name the run batch (%s): choosing this item ends with "
-                            "\"%s\"", label.c_str(), LabelFaultText(f), "ﾊﾞｯﾁﾌｧｲﾙが作成できません"));
+                            "\"%s\"", label.c_str(), LabelFaultText(f), Said(Txt(p).batchNotWritten).c_str()));
   }
 }
 
@@ -178,7 +178,8 @@ void ReportParameters(CheckRun& r, const CheckLine& item, const Parameters& par)
     if (!(par.used & (1u << d))) unused += (unused.empty() ? "%" : ", %") + std::to_string(d);
   if (!unused.empty()) {
     Report(r, item.number, Fmt("the prompt asks for %%1%s%s, but the body never uses %s: the words typed for them "
-                               "go nowhere", asked > 1 ? "～%" : "", asked > 1 ? std::to_string(asked).c_str() : "",
+                               "go nowhere", asked > 1 ? Said(Txt(r.p).paramRange).c_str() : "",
+                               asked > 1 ? std::to_string(asked).c_str() : "",
                                unused.c_str()));
   }
   if (item.item == kIdleItem && r.p.settings.idleLimit > 0)

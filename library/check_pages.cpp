@@ -174,7 +174,7 @@ void CheckPageFiles(CheckRun& r) {
     const std::string name = Utf8Of(reinterpret_cast<const uint8_t*>(p.pages.fileName), strlen(p.pages.fileName));
     if (!fits) {
       Report(r, line, Fmt("the page file of P%d, %s, makes a path longer than 39 characters: its page keys (%s) "
-                          "report \"ﾍﾟ-ｼﾞﾌｧｲﾙがありません\"", k, name.c_str(), KeysOf(k)));
+                          "report \"%s\"", k, name.c_str(), KeysOf(k), Said(Txt(p).noPageFile).c_str()));
     } else if (std::strcmp(written + p.pages.dirLen, p.pages.fileName) != 0 && !Exists(p, p.pages.filePath) &&
                Exists(p, written)) {
       Report(r, line, Fmt("the page keys of P%d (%s) open %s, which does not exist; \"%s\" is not the page file "

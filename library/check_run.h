@@ -37,6 +37,8 @@ void Report(CheckRun& r, uint32_t line, const std::string& text);
 std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Shift-JIS bytes as UTF-8, for quoting the file in a message.
 std::string Utf8Of(const uint8_t* s, size_t n);
+// A message of the menu, in the checked program's language, as UTF-8.
+inline std::string Said(const Text& t) { return Utf8Of(t.bytes, t.len); }
 // The line of a file offset: 1 + the LFs before it, as the reader counts.
 uint32_t LineOfOffset(const CheckRun& r, size_t offset);
 // The line that starts at an image position; 0 when none does.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 
+#include "core/language.h"
 #include "core/program.h"
 #include "core/upper_case.h"
 #include "exec/run_batch.h"
@@ -16,7 +17,6 @@
 namespace qk {
 namespace {
 
-constexpr auto kFillerTitle = Sjis(kFillerTitleText);
 constexpr uint8_t kCR = 0x0D, kLF = 0x0A;
 
 int ItemCount(const Program& p) {
@@ -86,7 +86,7 @@ bool IsFillerItem(const Program& p, int index) {
   const ItemRowParts parts = SplitItemRow(p.lib, p.lib.items[index].pos);
   const uint32_t n = parts.lineEnd - parts.title;
   const uint8_t* t = p.lib.image + parts.title;
-  const bool untitled = n == 0 || (n == kFillerTitle.size() && memcmp(t, kFillerTitle.data(), n) == 0);
+  const bool untitled = n == 0 || IsEmptySlotTitle(t, n);
   return untitled && StartsItemOrPage(p, NextLine(p, p.lib.items[index].pos));
 }
 
@@ -172,8 +172,8 @@ bool PlaceItem(Program& p, const std::vector<uint8_t>& bytes, int index, const N
     if (j == index) {
       AppendItem(out, item);
     } else {
-      NewItem filler{NextFreeLabel(used, j), std::string(reinterpret_cast<const char*>(kFillerTitle.data()), kFillerTitle.size()),
-                     {}};
+      const Text& empty = Txt(p).starterEmpty;
+      NewItem filler{NextFreeLabel(used, j), std::string(reinterpret_cast<const char*>(empty.bytes), empty.len), {}};
       AppendItem(out, filler);
     }
   }

@@ -11,11 +11,10 @@ namespace qk {
 
 struct Program;
 
-// The title the filler items get, as the starter library has it.
-inline constexpr char8_t kFillerTitleText[] = u8"(空き)";
-
 // A filler: an item line with no title of its own (blank, or the starter
-// library's "(空き)") and no body. A page row that holds one is free.
+// library's empty-slot title in any language, "(空き)" or "(empty)") and no
+// body. A page row that holds one is free; new fillers take the title of
+// the program's language.
 bool IsFillerItem(const Program& p, int index);
 // The first free row from page `page` (0..9) on: its item index, or -1
 // when no page from there has one. `onlyThat`: that page alone.

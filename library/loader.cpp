@@ -66,7 +66,7 @@ void LoadLibrary(Program& p) {
     if (n < 0) {
       // A library that cannot be read whole must not be taken for a short
       // one: a later rewrite would lose everything not read.
-      ErrorExit(p, Msg(kMsgReadError));
+      ErrorExit(p, Msg(Txt(p).readError));
     }
     if (n == 0) break;
     const uint32_t got = static_cast<uint32_t>(n > kBlock ? kBlock : n);
@@ -94,7 +94,7 @@ void LoadLibraryBytes(Program& p, const uint8_t* data, size_t size) {
 
 void TakeFileSize(Program& p) {
   uint32_t pos = 0;
-  if (!DosSeek(p.m, p.lib.handle, 0, 2, &pos)) ErrorExit(p, Msg(kMsgSeekError));
+  if (!DosSeek(p.m, p.lib.handle, 0, 2, &pos)) ErrorExit(p, Msg(Txt(p).seekError));
   p.lib.fileSize = pos;
 }
 

@@ -58,7 +58,7 @@ int LastBackslash(const char* path, int len) {
 void DerivePageDirectory(Program& p) {
   const Paths& paths = p.paths;
   const int i = LastBackslash(paths.libPath, paths.libPathLen);
-  if (i < 1) ErrorExit(p, Msg(kMsgError));
+  if (i < 1) ErrorExit(p, Msg(Txt(p).error));
   std::memcpy(p.pages.dir, paths.libPath, static_cast<size_t>(i + 1));
   p.pages.dir[i + 1] = '\0';
   p.pages.dirLen = i + 1;
@@ -97,15 +97,15 @@ int SectionOfPage(int page) {
 bool CheckRoom(const Program& p) { return p.lib.fileSize < kRoom; }
 
 void PageLoad(Program& p, int section) {
-  if (!CheckRoom(p)) ErrorExit(p, Msg(kMsgNoRoom));
-  if (!PageFileName(p, section)) ErrorExit(p, Msg(kMsgNoPageFile));
+  if (!CheckRoom(p)) ErrorExit(p, Msg(Txt(p).noRoom));
+  if (!PageFileName(p, section)) ErrorExit(p, Msg(Txt(p).noPageFile));
   const Pages& pg = p.pages;
   const uint16_t h = DosOpen(p.m, pg.filePath, 2);
-  if (h == 0) ErrorExit(p, Msg(kMsgNoPageFile));
+  if (h == 0) ErrorExit(p, Msg(Txt(p).noPageFile));
   p.life.handles[kPageFile] = h;
   // Without its own page line the section has no place in the library to
   // be replaced; refuse before anything is touched.
-  if (!pg.section[section].present) ErrorExit(p, Msg(kMsgError));
+  if (!pg.section[section].present) ErrorExit(p, Msg(Txt(p).error));
 
   // A section without a page line after it runs to the end of the library,
   // as P12 does: nothing of the old library follows the page file then.
@@ -119,7 +119,7 @@ void PageLoad(Program& p, int section) {
   uint32_t total = 0;
   while (true) {
     const int32_t n = DosRead(p.m, h, piece, kPiece);
-    if (n < 0) RewriteFail(p, Msg(kMsgReadError));
+    if (n < 0) RewriteFail(p, Msg(Txt(p).readError));
     if (n == 0) break;
     const uint32_t got = static_cast<uint32_t>(n > kPiece ? kPiece : n);
     RewriteWrite(p, piece, got);
@@ -138,7 +138,7 @@ void PageLoad(Program& p, int section) {
   const bool addLineEnd = hasText && textEnd != kLF;
   if (endsInMark && (tail || addLineEnd)) {
     uint32_t at = 0;
-    if (!DosSeek(p.m, p.life.handles[kNewLibrary], -1, 2, &at)) RewriteFail(p, Msg(kMsgWriteError));
+    if (!DosSeek(p.m, p.life.handles[kNewLibrary], -1, 2, &at)) RewriteFail(p, Msg(Txt(p).writeError));
   }
   if (addLineEnd) RewriteWrite(p, kCrLf, 2);
   if (tail) {

@@ -144,7 +144,7 @@ TEST(PageFiles, RoomLeft) {
   p->lib.fileSize = 56594;
   EXPECT_FALSE(CheckRoom(*p));
   const test::InProcessEnd r = test::RunToEnd(*p, [&] { PageLoad(*p, 1); });
-  EXPECT_TRUE(r.Shows(test::Text(kMsgNoRoom))) << r.message;
+  EXPECT_TRUE(r.Shows(test::Text(kJapaneseTexts.noRoom))) << r.message;
 }
 
 TEST(Rewrite, BackupNames) {

@@ -15,7 +15,7 @@ namespace qk {
 void RewriteWrite(Program& p, const uint8_t* b, uint32_t n) {
   if (n == 0) return;
   const int32_t w = DosWrite(p.m, p.life.handles[kNewLibrary], b, n);
-  if (w < 0 || static_cast<uint32_t>(w) != n) RewriteFail(p, Msg(kMsgWriteError));
+  if (w < 0 || static_cast<uint32_t>(w) != n) RewriteFail(p, Msg(Txt(p).writeError));
 }
 
 bool BackupName(const char* libPath, char* out) {
@@ -70,13 +70,13 @@ void TempName(const char* backupPath, char* out) {
 // DosReplace). A stop at any moment leaves the library old or new, whole.
 void RewriteBegin(Program& p) {
   Paths& paths = p.paths;
-  if (!BackupName(paths.libPath, paths.backupPath)) ErrorExit(p, Msg(kMsgRenameError));
+  if (!BackupName(paths.libPath, paths.backupPath)) ErrorExit(p, Msg(Txt(p).renameError));
   TempName(paths.backupPath, paths.tempPath);
   if (!DosReplacePrepare(p.m, p.lib.handle, paths.libPath, paths.backupPath, paths.tempPath, &paths.replace) ||
       !DosReplaceBackup(p.m, paths.replace))
-    ErrorExit(p, Msg(kMsgRenameError));
+    ErrorExit(p, Msg(Txt(p).renameError));
   const uint16_t h = DosReplaceCreate(p.m, paths.replace);
-  if (h == 0) ErrorExit(p, Msg(kMsgCreateError));
+  if (h == 0) ErrorExit(p, Msg(Txt(p).createError));
   p.life.handles[kNewLibrary] = h;
 }
 
@@ -112,17 +112,18 @@ void RewriteCommit(Program& p, RecordPointer at) {
     uint8_t rec[kRecordLen];
     BuildResumeRecord(p.sel.currentPage, p.sel.currentRow, at.x, at.y, rec);
     uint32_t pos = 0;
-    if (!DosSeek(p.m, h, 0, 0, &pos)) RewriteFail(p, Msg(kMsgWriteError));
+    if (!DosSeek(p.m, h, 0, 0, &pos)) RewriteFail(p, Msg(Txt(p).writeError));
     RewriteWrite(p, rec, kRecordLen);
   }
-  if (!DosCommitFile(p.m, h)) RewriteFail(p, Msg(kMsgWriteError));
-  if (!DosReplaceCommit(p.m, p.paths.replace)) RewriteFail(p, Msg(kMsgRenameError));
+  if (!DosCommitFile(p.m, h)) RewriteFail(p, Msg(Txt(p).writeError));
+  if (!DosReplaceCommit(p.m, p.paths.replace)) RewriteFail(p, Msg(Txt(p).renameError));
 }
 
+// A host tool reports the step on stderr, in English.
 bool RewriteFile(Machine& m, const char* path, const uint8_t* data, uint32_t n, Message* failed) {
   char backupPath[kPathBuf], tempPath[kPathBuf];
   if (!BackupName(path, backupPath)) {
-    *failed = Msg(kMsgRenameError);
+    *failed = Msg(kEnglishTexts.renameError);
     return false;
   }
   TempName(backupPath, tempPath);
@@ -134,7 +135,7 @@ bool RewriteFile(Machine& m, const char* path, const uint8_t* data, uint32_t n, 
   if (old != 0) {
     if (!DosReplacePrepare(m, old, path, backupPath, tempPath, &r) || !DosReplaceBackup(m, r)) {
       DosClose(m, old);
-      *failed = Msg(kMsgRenameError);
+      *failed = Msg(kEnglishTexts.renameError);
       return false;
     }
     h = DosReplaceCreate(m, r);
@@ -143,16 +144,16 @@ bool RewriteFile(Machine& m, const char* path, const uint8_t* data, uint32_t n, 
     h = DosCreate(m, tempPath, 0);
   }
   bool ok = h != 0;
-  if (!ok) *failed = Msg(kMsgCreateError);
+  if (!ok) *failed = Msg(kEnglishTexts.createError);
   if (ok) {
     const int32_t w = n ? DosWrite(m, h, data, n) : 0;
     ok = w >= 0 && static_cast<uint32_t>(w) == n && DosCommitFile(m, h);
     ok = DosClose(m, h) && ok;
-    if (!ok) *failed = Msg(kMsgWriteError);
+    if (!ok) *failed = Msg(kEnglishTexts.writeError);
   }
   if (ok) {
     ok = old != 0 ? DosReplaceCommit(m, r) : DosRename(m, tempPath, path);
-    if (!ok) *failed = Msg(kMsgRenameError);
+    if (!ok) *failed = Msg(kEnglishTexts.renameError);
   }
   if (!ok && h != 0) {
     if (old != 0) DosReplaceAbandon(m, r);

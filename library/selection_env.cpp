@@ -113,7 +113,7 @@ void TakePathsFromEnv(Program& p) {
     paths.batchDirBad = true;
   }
   FormBatchPaths(paths);
-  if (paths.batchDirBad) ErrorExit(p, Msg(kMsgCreateError));
+  if (paths.batchDirBad) ErrorExit(p, Msg(Txt(p).createError));
 }
 
 void ApplyCommandLine(Program& p) {
@@ -166,14 +166,14 @@ void ApplyCommandLine(Program& p) {
   // Made (or found) now, emptied once the menu is on the screen: a pass
   // killed in between is one the loop never takes a batch from.
   const uint16_t h = DosCreateEmptyLater(p.m, paths.runBatchPath);
-  if (h == 0) ErrorExit(p, Msg(kMsgRunBatchNotCreated));
+  if (h == 0) ErrorExit(p, Msg(Txt(p).runBatchNotCreated));
   p.life.handles[kRunBatchStart] = h;
 }
 
 void OpenLibrary(Program& p) {
-  if (p.paths.libPathBad) ErrorExit(p, Msg(kMsgNoLibrary));
+  if (p.paths.libPathBad) ErrorExit(p, Msg(Txt(p).noLibrary));
   const uint16_t h = DosOpen(p.m, p.paths.libPath, 2);
-  if (h == 0) ErrorExit(p, Msg(kMsgNoLibrary));
+  if (h == 0) ErrorExit(p, Msg(Txt(p).noLibrary));
   p.lib.handle = h;
   p.life.handles[kLibraryHandle] = h;
   p.life.libraryOpen = true;

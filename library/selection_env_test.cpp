@@ -158,7 +158,7 @@ TEST(TakePathsFromEnv, AnUnusableLibraryValueIsRefusedAtOpen) {
     EXPECT_STREQ(p->paths.libPath, "_._");
     const test::InProcessEnd r = test::RunToEnd(*p, [&] { OpenLibrary(*p); });
     EXPECT_NE(r.code, -2);
-    EXPECT_TRUE(r.Shows(test::Text(kMsgNoLibrary))) << r.message;
+    EXPECT_TRUE(r.Shows(test::Text(kJapaneseTexts.noLibrary))) << r.message;
     EXPECT_EQ(p->lib.handle, 0);
   }
 }

@@ -23,7 +23,10 @@ endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/examples/MENU.LB ${CMAKE_SOURCE_DIR}/examples/README.md
   DESTINATION ${QK_INSTALL_DATADIR}/examples)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/PAGES DESTINATION ${QK_INSTALL_DATADIR}/examples)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/menu.png
+# The English twin of the example library.
+install(FILES ${CMAKE_SOURCE_DIR}/examples/en/MENU.LB DESTINATION ${QK_INSTALL_DATADIR}/examples/en)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/en/PAGES DESTINATION ${QK_INSTALL_DATADIR}/examples/en)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/menu.png ${CMAKE_SOURCE_DIR}/docs/menu-en.png
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(QK_MAINTAINER "QK developers <qk@users.noreply.github.com>" CACHE STRING

@@ -72,7 +72,7 @@ struct ExeRun {
 // that runs it).
 ExeRun RunExe(const std::string& env, const std::string& prefix = "") {
   std::string errFile = ::testing::TempDir() + "qk_backend_err" + std::to_string(getpid());
-  std::string cmd = prefix + "env -i " + env + " '" QK_EXE_PATH "' </dev/null >/dev/null 2>'" + errFile + "'";
+  std::string cmd = prefix + "env -i LANGUAGE=ja " + env + " '" QK_EXE_PATH "' </dev/null >/dev/null 2>'" + errFile + "'";
   int status = std::system(cmd.c_str());
   std::ifstream f(errFile);
   std::string err((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -138,7 +138,7 @@ class HeadlessRun : public ::testing::Test {
   // script in file "script"; returns the exit code of the last qk_exe.
   int Shell(const std::string& script, const std::string& cmd) {
     std::ofstream(dir_ + "/script") << script;
-    std::string full = "cd '" + dir_ + "' && mkdir -p snap drv && env -i QKDISPLAY=headless QKSNAP=snap "
+    std::string full = "cd '" + dir_ + "' && mkdir -p snap drv && env -i LANGUAGE=ja QKDISPLAY=headless QKSNAP=snap "
                        "QKDRIVE_A='" + dir_ + "/drv' QKTMP='A:\\' "
                        "QKCLOCK=2026-01-02T03:04:05 QKEXE='" QK_EXE_PATH "' sh -c '" + cmd + "' </dev/null >out 2>err";
     int status = std::system(full.c_str());

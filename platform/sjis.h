@@ -69,19 +69,26 @@ constexpr uint32_t Utf8Next(const char8_t* s, size_t n, size_t& i) {
   return u;
 }
 
-template <size_t N>
-consteval SjisText<N> Sjis(const char8_t (&s)[N]) {
-  SjisText<N> out;
+// The conversion into a text of Cap bytes; only ever evaluated while
+// compiling (a text that does not fit, or a character without a code, is
+// then a build error).
+template <size_t Cap, size_t N>
+constexpr SjisText<Cap> SjisInto(const char8_t (&s)[N]) {
+  SjisText<Cap> out;
   size_t i = 0;
   while (i + 1 < N) {  // N counts the terminating NUL
     uint32_t u = Utf8Next(s, N - 1, i);
     uint16_t c = UnicodeToSjis(u);
     if (c == 0 && u != 0) throw "character without a Shift-JIS code";
+    if (out.len + (c > 0xFF ? 2 : 1) > Cap) throw "text longer than its room";
     if (c > 0xFF) out.bytes[out.len++] = static_cast<uint8_t>(c >> 8);
     out.bytes[out.len++] = static_cast<uint8_t>(c);
   }
   return out;
 }
+
+template <size_t N>
+consteval SjisText<N> Sjis(const char8_t (&s)[N]) { return SjisInto<N>(s); }
 
 // Runtime conversions for the edges. Each returns bytes written; output is
 // bounded by cap and never split inside a character.

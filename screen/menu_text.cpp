@@ -18,16 +18,7 @@ constexpr int kPageNameAttr = 10;
 constexpr int kPathCol = 37;
 constexpr int kHelpRow1 = kLowerButtonRow, kHelpRow2 = kUpperButtonRow;
 constexpr int kPageNumberCol = 33;
-constexpr int kShiftHelpBytes = 31;
 
-constexpr auto kTitleText = Sjis(u8" ＱＫ  Ver 2.01              ﾗｲﾌﾞﾗﾘｰ    ");
-static_assert(kTitleText.size() == 40);
-
-constexpr auto kHelp1 = Sjis(u8"[ESC]終了 [ｽﾍﾟｰｽ]内容  f1..f10  ← → Pg        ↑↓ 選択 [ﾘﾀｰﾝ]実行 [XFER]編集");
-constexpr auto kHelp2 = Sjis(u8"Pg編集【[;]P0 [,]P11 [.]P12 [/]P  】 SHIFT Pg内  英数字 Pg外 [BS]画面 [CLR]番号");
-constexpr auto kShiftHelp = Sjis(u8"Pg呼込【[+]P0 [<]P11 [>]P12 [?]");
-static_assert(kHelp1.size() == 79 && kHelp2.size() == 79);
-static_assert(kShiftHelp.size() == kShiftHelpBytes);
 
 struct KeyWords {
   int from, to;  // columns, both included
@@ -37,8 +28,8 @@ constexpr KeyWords kHelp1Words[] = {{6, 10}, {18, 22}, {39, 47}, {54, 58}, {65, 
 constexpr KeyWords kHelp2Words[] = {{1, 8},   {12, 14}, {18, 21}, {25, 28}, {32, 36},
                                     {44, 48}, {57, 61}, {66, 70}, {76, 79}};
 
-template <size_t N, size_t W>
-void HelpRow(Program& p, int row, const SjisText<N>& text, const KeyWords (&words)[W]) {
+template <size_t W>
+void HelpRow(Program& p, int row, const Text& text, const KeyWords (&words)[W]) {
   TextPlane& t = p.m.text;
   FillAttr(t, 0, row, p.settings.attr[kHelpAttr], kCols);
   for (const KeyWords& w : words) FillAttr(t, w.from, row, p.settings.attr[kKeyWordAttr], w.to - w.from + 1);
@@ -57,7 +48,7 @@ void DrawTitleRow(Program& p) {
   TextPlane& t = p.m.text;
   ConsoleText(p, kCursorOff);
   FillAttr(t, 0, 0, p.settings.attr[kTitleRowAttr], kCols);
-  PutText(t, 0, 0, kTitleText.data(), static_cast<int>(kTitleText.size()), static_cast<int>(kTitleText.size()));
+  PutText(t, 0, 0, Txt(p).title.data(), kTitleBytes, kTitleBytes);
   // The path is one cell per byte and never runs past the row's end.
   int len = p.paths.libPathLen;
   if (len > kPathBuf) len = kPathBuf;
@@ -70,8 +61,8 @@ void DrawTitleRow(Program& p) {
 }
 
 void DrawHelpRows(Program& p) {
-  HelpRow(p, kHelpRow1, kHelp1, kHelp1Words);
-  HelpRow(p, kHelpRow2, kHelp2, kHelp2Words);
+  HelpRow(p, kHelpRow1, Txt(p).help22, kHelp1Words);
+  HelpRow(p, kHelpRow2, Txt(p).help23, kHelp2Words);
   // The page number as last formatted; before the first pass of the main
   // loop that is the page the menu opens on.
   if (p.screen.pageNumberText[1] == 0) FormatPageNumber(p);
@@ -89,10 +80,11 @@ void ShowPageNumber(Program& p) {
 }
 
 void ShowShiftHelp(Program& p) {
-  PutText(p.m.text, 1, kHelpRow2, kShiftHelp.data(), kShiftHelpBytes, kShiftHelpBytes);
+  PutText(p.m.text, 1, kHelpRow2, Txt(p).shiftHelp.data(), kShiftHelpBytes, kShiftHelpBytes);
 }
 
-void ShowNormalHelp(Program& p) { PutText(p.m.text, 1, kHelpRow2, kHelp2.data(), kShiftHelpBytes, kShiftHelpBytes); }
+void ShowNormalHelp(Program& p) { PutText(p.m.text, 1, kHelpRow2, Txt(p).help23.data(), kShiftHelpBytes, kShiftHelpBytes);
+}
 
 void DrawPageNames(Program& p) {
   for (int k = 0; k < 10; ++k)

@@ -25,15 +25,6 @@ uint8_t Colour(int c) { return static_cast<uint8_t>(c & 0x0F); }
 
 void TitleBar(Program& p) { RaisedBox(p, 0, 0, 639, 31, kTitleFill, kTitleBevel); }
 
-struct Span {
-  int x1, x2;
-};
-
-// Under the bracketed key names of help row 22, then of help row 23.
-constexpr Span kRow22Keys[] = {{10, 46}, {90, 142}, {186, 310}, {386, 430}, {474, 518}, {562, 606}};
-constexpr Span kRow23Keys[] = {{74, 94},   {122, 142}, {178, 198}, {234, 254},
-                               {298, 350}, {394, 454}, {498, 526}, {570, 606}};
-
 }  // namespace
 
 void BeginPanelDrawing(Program& p, int row) {
@@ -96,8 +87,8 @@ void DrawMainPanel(Program& p) {
   SunkenField(p, 290, 17, 340, 31);
   WaitRetrace(p.m);
   RaisedBox(p, 0, 352, 639, 383, kBarFill, kBarBevel);
-  for (const Span& s : kRow22Keys) RaisedBox(p, s.x1, 353, s.x2, 367, kKeyFill, kKeyBevel);
-  for (const Span& s : kRow23Keys) RaisedBox(p, s.x1, 369, s.x2, 383, kKeyFill, kKeyBevel);
+  for (const KeyBox& s : kRow22Keys) RaisedBox(p, s.x1, 353, s.x2, 367, kKeyFill, kKeyBevel);
+  for (const KeyBox& s : kRow23Keys) RaisedBox(p, s.x1, 369, s.x2, 383, kKeyFill, kKeyBevel);
   EndPanelDrawing(p);
 }
 

@@ -5,6 +5,16 @@ namespace qk {
 
 struct Program;
 
+// The raised key boxes of the bottom bar, by x (pixels, both included):
+// under the key names of help row 22, then of help row 23. Every language's
+// key names lie inside them.
+struct KeyBox {
+  int x1, x2;
+};
+inline constexpr KeyBox kRow22Keys[] = {{10, 46}, {90, 142}, {186, 310}, {386, 430}, {474, 518}, {562, 606}};
+inline constexpr KeyBox kRow23Keys[] = {{74, 94},   {122, 142}, {178, 198}, {234, 254},
+                                        {298, 350}, {394, 454}, {498, 526}, {570, 606}};
+
 void InitGraphics(Program& p);
 void PrepareGraphics(Program& p);
 void LoadPalette(Program& p);

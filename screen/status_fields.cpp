@@ -15,11 +15,6 @@ constexpr int kCapacityRow = 1, kCaptionCol = 29, kFigureCol = 37, kFigureCells 
 // The buffer's size less the room a page load needs beside the library.
 constexpr uint32_t kRoom = 56594;
 
-constexpr auto kCaption = Sjis(u8"残容量:       ﾊﾞｲﾄ");
-constexpr auto kWeekdays = Sjis(u8"日月火水木金土");
-constexpr auto kOpen = Sjis(u8"（");
-constexpr auto kClose = Sjis(u8"）");
-static_assert(kCaption.size() == 18 && kWeekdays.size() == 14);
 
 void TwoDigitsAt(uint8_t* out, int v) {
   v %= 100;
@@ -41,13 +36,14 @@ void DrawDate(Program& p) {
   TwoDigitsAt(text + 3, now.month);
   text[5] = '-';
   TwoDigitsAt(text + 6, now.day);
-  text[8] = kOpen.bytes[0];
-  text[9] = kOpen.bytes[1];
+  const Catalogue& c = Txt(p);
+  text[8] = c.dateOpen.bytes[0];
+  text[9] = c.dateOpen.bytes[1];
   int wd = ((now.weekday % 7) + 7) % 7;
-  text[10] = kWeekdays.bytes[2 * wd];
-  text[11] = kWeekdays.bytes[2 * wd + 1];
-  text[12] = kClose.bytes[0];
-  text[13] = kClose.bytes[1];
+  text[10] = c.weekdays.bytes[2 * wd];
+  text[11] = c.weekdays.bytes[2 * wd + 1];
+  text[12] = c.dateClose.bytes[0];
+  text[13] = c.dateClose.bytes[1];
   int col = p.settings.dateCol, row = p.settings.dateRow;
   if (!FitsRow(col, row, kDateBytes)) return;
   FillAttr(p.m.text, col, row, p.settings.attr[kDateAttr], kDateBytes);
@@ -86,9 +82,8 @@ void DrawCapacity(Program& p) {
     }
   }
   TextPlane& t = p.m.text;
-  FillAttr(t, kCaptionCol, kCapacityRow, p.settings.attr[kCaptionAttr], static_cast<int>(kCaption.size()));
-  PutText(t, kCaptionCol, kCapacityRow, kCaption.data(), static_cast<int>(kCaption.size()),
-          static_cast<int>(kCaption.size()));
+  FillAttr(t, kCaptionCol, kCapacityRow, p.settings.attr[kCaptionAttr], kCapacityBytes);
+  PutText(t, kCaptionCol, kCapacityRow, Txt(p).capacity.data(), kCapacityBytes, kCapacityBytes);
   FillAttr(t, kFigureCol, kCapacityRow, p.settings.attr[kFigureAttr], kFigureCells);
   PutText(t, kFigureCol, kCapacityRow, figure, kFigureCells, kFigureCells);
 }

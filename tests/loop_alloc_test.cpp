@@ -134,7 +134,7 @@ class LoopAllocTest : public ::testing::Test {
     // Until the loader indexes items, there is no menu to run.
     LoadLibraryBytes(*p, lib.bytes.data(), lib.bytes.size());
     IndexLibrary(*p);
-    if (!ItemExists(p->lib, 0)) GTEST_SKIP() << "library loader not built yet";
+    ASSERT_TRUE(ItemExists(p->lib, 0)) << "the library has no item 0";
   }
   void TearDown() override {
     if (p)

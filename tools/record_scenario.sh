@@ -16,13 +16,19 @@ mkdir -p "$tmp/a" "$tmp/snap"
 # The library: each UTF-8 line in Shift-JIS with CR LF, then the end mark.
 sed 's/$/\r/' "$dir/menu.txt" | iconv -f UTF-8 -t CP932 > "$tmp/a/MENU.LB"
 printf '\032' >> "$tmp/a/MENU.LB"
+# The scenario's NAME=value lines after the defaults, then the program and
+# its arguments.
 set --
+if [ -f "$dir/env" ]; then
+  while IFS= read -r v; do set -- "$@" "$v"; done < "$dir/env"
+fi
+set -- "$@" "$exe"
 if [ -f "$dir/args" ]; then
   while IFS= read -r a; do set -- "$@" "$a"; done < "$dir/args"
 fi
 code=0
-(cd "$tmp/a" && env -i PATH=/usr/bin:/bin QKDISPLAY=headless QKDRIVE_A="$tmp/a" 'QKLIB=A:\MENU.LB' 'QKTMP=A:\' \
-  QKCLOCK=2026-12-20T10:00:00 QKSNAP="$tmp/snap" QKINPUT="$dir/script" "$exe" "$@" </dev/null >/dev/null) || code=$?
+(cd "$tmp/a" && env -i PATH=/usr/bin:/bin LANGUAGE=ja QKDISPLAY=headless QKDRIVE_A="$tmp/a" 'QKLIB=A:\MENU.LB' 'QKTMP=A:\' \
+  QKCLOCK=2026-12-20T10:00:00 QKSNAP="$tmp/snap" QKINPUT="$dir/script" "$@" </dev/null >/dev/null) || code=$?
 rm -rf "$dir/expect"
 mkdir -p "$dir/expect/snap" "$dir/expect/a"
 echo "$code" > "$dir/expect/exit"

@@ -8,22 +8,27 @@
 # package from build-deb/, checks it with lintian and,
 # as root, installs it with apt-get, runs the installed qk and removes it
 # again (tests/e2e/deb_check.sh).
+#
+# Every test runs once: a test that fails fails the command. A tool or
+# library a test needs that is missing is a failure naming its package
+# (QK_REQUIRE_TOOLS=1), never a skip that passes.
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/tools/deps.sh" test
 # QK_JOBS caps the build and test parallelism (default: every core).
 jobs=${QK_JOBS:-$(nproc)}
+export QK_REQUIRE_TOOLS=1
 configs="build build-asan build-rel build-deb"
-cmake -S "$here" -B "$here/build" -DQK_SANITIZE=OFF -DQK_WERROR=ON >/dev/null
-cmake -S "$here" -B "$here/build-asan" -DQK_SANITIZE=ON -DQK_WERROR=ON >/dev/null
-cmake -S "$here" -B "$here/build-rel" -DCMAKE_BUILD_TYPE=Release -DQK_WERROR=OFF >/dev/null
+cmake -S "$here" -B "$here/build" -DQK_SANITIZE=OFF -DQK_WERROR=ON -DQK_REQUIRE_TOOLS=ON >/dev/null
+cmake -S "$here" -B "$here/build-asan" -DQK_SANITIZE=ON -DQK_WERROR=ON -DQK_REQUIRE_TOOLS=ON >/dev/null
+cmake -S "$here" -B "$here/build-rel" -DCMAKE_BUILD_TYPE=Release -DQK_WERROR=OFF -DQK_REQUIRE_TOOLS=ON >/dev/null
 (
   # As debhelper builds: the flags from the environment, no build type of
   # CMake's own, the preprocessor flags with the compiler's.
   cd "$here"
   eval "$(dpkg-buildflags --export=sh)"
   CXXFLAGS="$CXXFLAGS $CPPFLAGS" cmake -S "$here" -B "$here/build-deb" -DCMAKE_BUILD_TYPE=None \
-    -DCMAKE_INSTALL_PREFIX=/usr -DQK_WERROR=OFF >/dev/null
+    -DCMAKE_INSTALL_PREFIX=/usr -DQK_WERROR=OFF -DQK_REQUIRE_TOOLS=ON >/dev/null
 )
 status=0
 # Only build/ and build-asan/ stop at a warning; in the others, as where
@@ -54,8 +59,8 @@ echo "== package: build-deb"
 "$here/tests/e2e/deb_check.sh" "$here/build-deb" || status=1
 for cfg in $configs; do
   echo "== tests: $cfg"
-  # Terminal and window tests race real processes: a test that fails is run
-  # once more, and fails the run only when it fails again.
-  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$here/$cfg" -j "$jobs" --output-on-failure --repeat until-pass:2 || status=1
+  # Once each, no retry. LeakSanitizer runs in the sanitizer build (its
+  # list of other libraries' leaks: platform/window/leak_suppressions.cpp).
+  ctest --test-dir "$here/$cfg" -j "$jobs" --output-on-failure || status=1
 done
 exit $status

@@ -19,6 +19,7 @@
 
 #include "platform/machine.h"
 #include "platform/sjis.h"
+#include "tests/support/require.h"
 #include "tests/support/temp_dir.h"
 
 namespace qk {
@@ -64,9 +65,9 @@ class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
 #ifndef QK_HAVE_RENDER
-    GTEST_SKIP() << "render module not built (FreeType or libpng missing)";
+    QK_REQUIRE(false, "the render module (FreeType, libpng)", "libfreetype-dev libpng-dev");
 #endif
-    if (!FontsInstalled()) GTEST_SKIP() << "fonts missing (package xfonts-shinonome)";
+    QK_REQUIRE(FontsInstalled(), "the Shinonome fonts", "xfonts-shinonome");
     m = std::make_unique<Machine>();
     m->gfx.analog16 = true;
     m->gfx.palette[1] = {7, 0, 7};
@@ -447,9 +448,9 @@ bool Mapped(const char* name) {
 
 TEST(RenderLoading, ModuleLoadsOnlyWhenAScreenIsAskedFor) {
 #ifndef QK_HAVE_RENDER
-  GTEST_SKIP() << "render module not built";
+  QK_REQUIRE(false, "the render module (FreeType, libpng)", "libfreetype-dev libpng-dev");
 #endif
-  if (!FontsInstalled()) GTEST_SKIP() << "fonts missing (package xfonts-shinonome)";
+  QK_REQUIRE(FontsInstalled(), "the Shinonome fonts", "xfonts-shinonome");
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process
   EXPECT_EXIT(
       {
@@ -481,9 +482,9 @@ TEST(RenderLoading, MissingModuleIsReportedNotFatal) {
 
 TEST(RenderLoading, MissingOrWrongFontsAreReported) {
 #ifndef QK_HAVE_RENDER
-  GTEST_SKIP() << "render module not built";
+  QK_REQUIRE(false, "the render module (FreeType, libpng)", "libfreetype-dev libpng-dev");
 #endif
-  if (!FontsInstalled()) GTEST_SKIP() << "fonts missing (package xfonts-shinonome)";
+  QK_REQUIRE(FontsInstalled(), "the Shinonome fonts", "xfonts-shinonome");
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {

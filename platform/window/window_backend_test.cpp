@@ -541,7 +541,7 @@ TEST(WindowOpen, NoWindowNamesTheTerminal) {
   const char* asanOptions = std::getenv("ASAN_OPTIONS");
   std::string asan = asanOptions ? "ASAN_OPTIONS='" + std::string(asanOptions) + "' " : "";
   for (const Case& c : cases) {
-    std::string cmd = "env -i HOME='" + dir + "' QKDISPLAY=window " + asan + c.env + " '" QK_EXE_PATH
+    std::string cmd = "env -i LANGUAGE=ja HOME='" + dir + "' QKDISPLAY=window " + asan + c.env + " '" QK_EXE_PATH
                       "' </dev/null >/dev/null 2>'" + err + "'";
     int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc)) << c.what;

@@ -18,7 +18,8 @@ DESTDIR="$tmp/root" "$cmake" --install "$build" --prefix /usr >"$tmp/install.log
   fail "install: $(cat "$tmp/install.log")"
 usr=$tmp/root/usr
 for f in bin/qk libexec/qk/qk_exe share/man/man1/qk.1.gz share/man/man5/qk-library.5.gz \
-  share/qk/examples/MENU.LB share/qk/examples/PAGES/NET.LB share/doc/qk/README.md share/doc/qk/copyright \
+  share/qk/examples/MENU.LB share/qk/examples/PAGES/NET.LB share/qk/examples/en/MENU.LB \
+  share/qk/examples/en/PAGES/NET.LB share/doc/qk/README.md share/doc/qk/menu-en.png share/doc/qk/copyright \
   share/doc/qk/changelog.gz share/vim/vimfiles/ftdetect/qklibrary.vim share/applications/qk.desktop \
   share/icons/hicolor/scalable/apps/qk.svg share/bash-completion/completions/qk \
   share/zsh/vendor-completions/_qk share/fish/vendor_completions.d/qk.fish; do

@@ -31,13 +31,17 @@ run_qk() { # NAME [VAR=VALUE...]
   shift
   mkdir -p "$snap" "$home"
   env -i HOME="$home" PATH=/usr/bin:/bin ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} \
-    QKDISPLAY=headless QKINPUT="$tmp/script" QKSNAP="$snap" QKCLOCK=2026-01-02T03:04:05 "$@" \
+    QKDISPLAY=headless QKINPUT="$tmp/script" QKSNAP="$snap" QKCLOCK=2026-01-02T03:04:05 LANGUAGE=ja "$@" \
     "$usr/bin/qk" >"$tmp/out" 2>"$tmp/err"
 }
 printf 'snap first\nkey ESC\n' >"$tmp/script"
 run_qk plain || fail "installed qk: exit $?: $(cat "$tmp/err")"
 [ -f "$tmp/plain/home/.local/share/qk/MENU.LB" ] || fail "no starter library written"
 grep -q 'ファイル一覧' "$tmp/plain/snap/first.txt" || fail "the starter menu did not show: $(cat "$tmp/plain/snap/first.txt")"
+# An account without a Japanese locale gets the English starter and screens.
+run_qk english LANGUAGE= LANG=C.UTF-8 || fail "installed qk in English: exit $?: $(cat "$tmp/err")"
+grep -q '^ 002       Files  *$' "$tmp/english/snap/first.txt" && grep -q '\[ESC\]Quit \[Space\]View' "$tmp/english/snap/first.txt" ||
+  fail "the English starter menu did not show: $(cat "$tmp/english/snap/first.txt")"
 if [ -f "$usr/libexec/qk/libqkrender.so" ] && [ -f /usr/share/fonts/X11/misc/shnmk16.pcf.gz ]; then
   [ -f "$tmp/plain/snap/first.png" ] || fail "qk_exe did not find its render module: no picture"
   mkdir -p "$tmp/nomodules"
@@ -53,27 +57,21 @@ if [ -f "$usr/libexec/qk/libqkwindow.so" ]; then
 fi
 
 # The man pages, as man shows them.
-if command -v man >/dev/null 2>&1; then
-  for page in man1/qk.1.gz man5/qk-library.5.gz; do
-    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/$page" >"$tmp/man.out" 2>"$tmp/man.err" ||
-      fail "man $page: exit $?"
-    [ ! -s "$tmp/man.err" ] || fail "man $page warns: $(cat "$tmp/man.err")"
-    grep -q '^NAME' "$tmp/man.out" || fail "man $page shows no NAME section"
-  done
-else
-  echo "man is not installed: the man pages are not checked"
-fi
+command -v man >/dev/null 2>&1 || fail "man is not installed (package man-db; tools/deps.sh test)"
+for page in man1/qk.1.gz man5/qk-library.5.gz; do
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/$page" >"$tmp/man.out" 2>"$tmp/man.err" ||
+    fail "man $page: exit $?"
+  [ ! -s "$tmp/man.err" ] || fail "man $page warns: $(cat "$tmp/man.err")"
+  grep -q '^NAME' "$tmp/man.out" || fail "man $page shows no NAME section"
+done
 
 # vim as the editor item starts it: one character inserted, every other
 # byte kept.
-if command -v vim >/dev/null 2>&1; then
-  lib=$tmp/EDIT.LB
-  cp "$usr/share/qk/examples/MENU.LB" "$lib"
-  { head -n 1 "$lib"; printf X; tail -n +2 "$lib"; } >"$tmp/want"
-  set -- -N -u NONE -i NONE -es
-  [ -n "$rtp" ] && set -- "$@" --cmd "set rtp^=$rtp"
-  HOME=$tmp vim "$@" --cmd 'filetype on' -c '2s/^/X/' -c 'wq' "$lib" </dev/null || fail "vim: exit $?"
-  cmp "$lib" "$tmp/want" || fail "vim changed the library beyond the edit"
-else
-  echo "vim is not installed: the file type is not checked"
-fi
+command -v vim >/dev/null 2>&1 || fail "vim is not installed (package vim; tools/deps.sh test)"
+lib=$tmp/EDIT.LB
+cp "$usr/share/qk/examples/MENU.LB" "$lib"
+{ head -n 1 "$lib"; printf X; tail -n +2 "$lib"; } >"$tmp/want"
+set -- -N -u NONE -i NONE -es
+[ -n "$rtp" ] && set -- "$@" --cmd "set rtp^=$rtp"
+HOME=$tmp vim "$@" --cmd 'filetype on' -c '2s/^/X/' -c 'wq' "$lib" </dev/null || fail "vim: exit $?"
+cmp "$lib" "$tmp/want" || fail "vim changed the library beyond the edit"

@@ -25,7 +25,7 @@ class LibraryExe : public ::testing::Test {
   // One pass with the given script and extra environment; the exit code.
   int Pass(const std::string& script, const std::string& env = "'QKLIB=A:\\MENU.LB'") {
     std::ofstream(root_ + "/script") << script;
-    const std::string cmd = "cd '" + root_ + "' && env -i QKDRIVE_A='" + root_ + "' 'QKTMP=A:\\' " + env +
+    const std::string cmd = "cd '" + root_ + "' && env -i LANGUAGE=ja QKDRIVE_A='" + root_ + "' 'QKTMP=A:\\' " + env +
                             " QKDISPLAY=headless QKSNAP='" + root_ + "' QKINPUT=script '" QK_EXE_PATH
                             "' </dev/null >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
@@ -51,7 +51,7 @@ TEST_F(LibraryExe, TheMissingVariableIsNamed) {
   std::ofstream(root_ + "/script") << "key SPACE\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arg);
-    const std::string cmd = "cd '" + root_ + "' && env -i QKDRIVE_A='" + root_ + "' 'QKTMP=A:\\' " + c.env +
+    const std::string cmd = "cd '" + root_ + "' && env -i LANGUAGE=ja QKDRIVE_A='" + root_ + "' 'QKTMP=A:\\' " + c.env +
                             " QKDISPLAY=headless QKINPUT=script '" QK_EXE_PATH "' " + c.arg +
                             " </dev/null >/dev/null 2>err";
     const int status = std::system(cmd.c_str());

@@ -3,6 +3,7 @@
 // only in case, and libraries whose mode, owner or link must survive.
 #include <gtest/gtest.h>
 
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -13,12 +14,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <sched.h>
 #include <string>
 #include <vector>
 
+#include "tests/support/require.h"
 #include "tests/support/sandbox.h"
 
 namespace qk::test {
@@ -116,7 +119,12 @@ TEST_F(LibrarySafety, AFullDiskLeavesTheLibraryWhole) {
   // the test, whatever happens to it.
   if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
       mount("tmpfs", box.OnA("").c_str(), "tmpfs", 0, "size=128k") != 0)
+  {
+    // Mounting needs root (CI and the test command run as root); where it
+    // is judged, a machine that cannot is a failure, not a pass.
+    if (ToolsRequired()) GTEST_FAIL() << "no small file system can be mounted here: " << std::strerror(errno);
     GTEST_SKIP() << "no small file system can be mounted here (the fault walk injects the failed writes)";
+  }
   box.Write(box.OnA("MENU.LB"), old);
   box.Write(box.OnA("SETUP.LB"), kPageFile);
   // The batch files on a disk of their own, so that the library's rewrite

@@ -56,7 +56,7 @@ struct MenuRun : ::testing::Test {
   int Run(const string& library, const string& script) {
     std::ofstream(dir + "/MENU.LB", std::ios::binary) << library;
     std::ofstream(dir + "/script") << script;
-    string cmd = "cd '" + dir + "' && mkdir -p snap && env -i QKDISPLAY=headless QKSNAP=snap QKINPUT=script "
+    string cmd = "cd '" + dir + "' && mkdir -p snap && env -i LANGUAGE=ja QKDISPLAY=headless QKSNAP=snap QKINPUT=script "
                  "QKCLOCK=2026-12-20T02:19:58 QKDRIVE_A='" + dir + "' 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' '" QK_EXE_PATH
                  "' </dev/null >out 2>err";
     int status = std::system(cmd.c_str());

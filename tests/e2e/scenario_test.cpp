@@ -4,6 +4,9 @@
 //                  the end mark)
 //   script         the event script
 //   args           the command line, one argument a line (optional)
+//   env            NAME=value lines over the test environment, which
+//                  speaks Japanese (optional; LANGUAGE= and LANG=C.UTF-8
+//                  give the English screens)
 //   expect/exit    the exit code
 //   expect/snap/   files the pass must have written into the snapshot
 //                  folder, byte for byte (NAME.txt, NAME.attr, NAME.state)
@@ -57,6 +60,7 @@ class Scenario : public ::testing::TestWithParam<std::string> {};
 TEST_P(Scenario, PassEndsAsExpected) {
   const fs::path dir = kScenarios / GetParam();
   Sandbox box;
+  box.env = Lines(ReadFile(dir / "env"));
   box.Write(box.OnA("MENU.LB"), Library(Lines(ReadFile(dir / "menu.txt"))));
   const PassResult r = box.Run(ReadFile(dir / "script"), Lines(ReadFile(dir / "args")));
   EXPECT_EQ(std::to_string(r.exitCode) + "\n", ReadFile(dir / "expect" / "exit")) << r.err;
@@ -68,7 +72,9 @@ TEST_P(Scenario, PassEndsAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Folders, Scenario, ::testing::ValuesIn(ScenarioNames()),
                          [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Scenario);
+
+// The folders were found: without them the table above runs nothing.
+TEST(Scenarios, TheFoldersAreThere) { EXPECT_FALSE(ScenarioNames().empty()) << kScenarios; }
 
 }  // namespace
 }  // namespace qk::test

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/require.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux.h"
@@ -59,7 +60,7 @@ struct Side {
   bool Start(const std::string& program) {
     std::string env = "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=" + ShellQuote(dir + "/home") +
                       " TERM=xterm-256color QKDRIVE_A=" + ShellQuote(drive) +
-                      " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKDISPLAY=tty QKCLOCK=2026-01-02T03:04:05 " +
+                      " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKDISPLAY=tty QKCLOCK=2026-01-02T03:04:05 LANGUAGE=ja " +
                       ShellQuote(program);
     return tmux->Start("cd " + ShellQuote(dir) + "; " + env + "; echo $? > code; sleep 60", 80, rows);
   }
@@ -80,7 +81,7 @@ struct Side {
 class TtyRows : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+    QK_REQUIRE(Tmux::Available(), "tmux", "tmux");
     dir_ = temp_.path();
     at25_ = std::make_unique<Side>(dir_, 25);
     at24_ = std::make_unique<Side>(dir_, 24);
@@ -100,18 +101,16 @@ class TtyRows : public ::testing::Test {
     ASSERT_TRUE(at24_->Start(program));
   }
 
-  // Both terminals have stopped changing (three equal captures in a row)
-  // and both loops have logged the same.
+  // Both loops have taken every key and wait for more, both terminals show
+  // the same across that, and both loops have logged the same.
   bool Settled() {
-    std::vector<std::string> last25, last24;
-    int same = 0;
     return Until([&] {
+      if (!at25_->tmux->Idle() || !at24_->tmux->Idle()) return false;
       std::vector<std::string> r25 = at25_->Rows(), r24 = at24_->Rows();
-      if (r25.size() > 1) r25[1].clear();  // the clock runs on there
-      same = (r25 == last25 && r24 == last24 && at25_->Log() == at24_->Log()) ? same + 1 : 0;
-      last25 = r25;
-      last24 = r24;
-      return same >= 3;
+      if (!at25_->tmux->Idle() || !at24_->tmux->Idle()) return false;
+      std::vector<std::string> again25 = at25_->Rows(), again24 = at24_->Rows();
+      if (r25.size() > 1) r25[1].clear(), again25[1].clear();  // the clock runs on there
+      return r25 == again25 && r24 == again24 && at25_->Log() == at24_->Log();
     });
   }
 
@@ -271,8 +270,11 @@ TEST_F(TtyRows, ThePointerNobodySawActsOnNothing) {
   auto shows = [&](const char* text) { return s.tmux->Text().find(text) != std::string::npos; };
   ASSERT_TRUE(Until([&] { return shows("TITLETHREE"); })) << s.tmux->Text();
   for (const char* k : {"Down", "Down", "Up"}) {
+    // Each key moves the selection: the screen changes, then the loop
+    // waits for the next key.
+    const std::vector<std::string> before = s.tmux->Rows(true);
     s.tmux->Keys(k);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Until([&] { return s.tmux->Rows(true) != before && s.tmux->Idle(); })) << "after " << k;
     EXPECT_TRUE(shows("TITLETWO") && !shows("BODY")) << "after " << k << ":\n" << s.tmux->Text();
   }
   s.tmux->Mouse(2, 1, 35, true);  // a move over the label column of item row 2
@@ -290,8 +292,9 @@ TEST_F(TtyRows, ARecordKeepsItsPointerWhenNoneWasReported) {
   ASSERT_TRUE(at24_->Start(QK_EXE_PATH));
   Side& s = *at24_;
   ASSERT_TRUE(Until([&] { return s.tmux->Text().find("TITLETWO") != std::string::npos; })) << s.tmux->Text();
+  const std::vector<std::string> before = s.tmux->Rows(true);
   s.tmux->Keys("Down");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(Until([&] { return s.tmux->Rows(true) != before && s.tmux->Idle(); })) << "the selection did not move";
   s.tmux->Keys("Escape");
   ASSERT_TRUE(Until([&] { return s.Ended(); }));
   EXPECT_EQ(ReadFile(s.drive + "/MENU.LB").substr(0, 12), "010200000000");

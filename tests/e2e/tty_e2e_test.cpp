@@ -11,11 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/require.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
@@ -40,7 +42,7 @@ std::vector<std::string> Lines(const std::string& text) {
 class TtyEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    QK_REQUIRE(std::system("tmux -V >/dev/null 2>&1") == 0, "tmux", "tmux");
     dir_ = temp_.path();
     NewServer();
   }
@@ -87,6 +89,16 @@ class TtyEndToEnd : public ::testing::Test {
   void Keys(const std::string& keys) { qk::RunUnchecked(tmux_ + "send-keys -t qk " + keys); }
   void Resize(int w, int h) {
     qk::RunUnchecked(tmux_ + "resize-window -t qk -x " + std::to_string(w) + " -y " + std::to_string(h));
+  }
+
+  // Polls until `done` holds, at most ten seconds.
+  bool Until(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
   }
 
   // Waits up to 5 s for the pane to contain `text`.
@@ -156,8 +168,12 @@ TEST_F(TtyEndToEnd, StopAndContinue) {
   };
   std::string raw = modes();
   ASSERT_EQ(kill(Pid(), SIGTSTP), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(modes(), ReadFile(dir_ + "/before"));
+  // It gives the terminal back before it stops itself. (Here it stays
+  // running: the pane's shell does no job control, so the kernel drops
+  // the stop of its orphaned group.)
+  const std::string before = ReadFile(dir_ + "/before");
+  Until([&] { return modes() == before; });
+  EXPECT_EQ(modes(), before);
   qk::RunUnchecked(tmux_ + "send-keys -t qk -R \\; clear-history");
   ASSERT_EQ(kill(Pid(), SIGCONT), 0);
   ASSERT_TRUE(WaitFor("\xe3\x81\xaa")) << Capture();
@@ -204,21 +220,20 @@ std::string OneTextPerCharacter(const std::string& s) {
   return out;
 }
 
-// Needs the menu: skipped while a headless pass does not reach it.
 TEST_F(TtyEndToEnd, FirstFrameIsTheHeadlessScreenAndEscLeavesTheTerminalAsItWas) {
   std::string drive = dir_ + "/a";
   ASSERT_EQ(std::system(("mkdir -p " + ShellQuote(drive) + " " + ShellQuote(dir_ + "/snap") + " && cp -r " +
                          ShellQuote(std::string(QK_SOURCE_DIR) + "/examples") + "/. " + ShellQuote(drive))
                             .c_str()),
             0);
-  std::string env = "QKDRIVE_A=" + ShellQuote(drive) + " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKCLOCK=2026-01-02T03:04:05";
+  std::string env = "QKDRIVE_A=" + ShellQuote(drive) + " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKCLOCK=2026-01-02T03:04:05 LANGUAGE=ja";
   std::ofstream(dir_ + "/script") << "snap first\n";
   // The terminal has a mouse, so the headless run gets one too: the pointer
   // placed from the record may open the preview.
   qk::RunUnchecked("cd " + ShellQuote(dir_) + " && env -i " + env + " QKMOUSE=1 QKDISPLAY=headless QKSNAP=snap QKINPUT=script " +
                    ShellQuote(QK_EXE_PATH) + " >/dev/null 2>&1");
-  if (ReadFile(dir_ + "/snap/first.state").find("clock 1") == std::string::npos)
-    GTEST_SKIP() << "the menu does not come up headless yet";
+  ASSERT_NE(ReadFile(dir_ + "/snap/first.state").find("clock 1"), std::string::npos)
+      << "the menu did not come up headless";
   std::vector<std::string> want = Lines(ReadFile(dir_ + "/snap/first.txt"));
   ASSERT_FALSE(want.empty());
   Start(env);
@@ -230,7 +245,15 @@ TEST_F(TtyEndToEnd, FirstFrameIsTheHeadlessScreenAndEscLeavesTheTerminalAsItWas)
   }
   ASSERT_GE(mark.size(), 3u);
   ASSERT_TRUE(WaitFor(mark)) << Capture();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The frame is drawn in pieces: wait for the whole of it, then say
+  // which rows differ if it never came.
+  auto same = [&](const std::vector<std::string>& rows) {
+    if (rows.size() != want.size()) return false;
+    for (size_t r = 0; r < want.size(); ++r)
+      if (NoDigits(OneTextPerCharacter(rows[r])) != NoDigits(want[r])) return false;
+    return true;
+  };
+  Until([&] { return same(Lines(Capture())); });
   std::vector<std::string> got = Lines(Capture());
   ASSERT_EQ(got.size(), want.size()) << Capture();
   for (size_t r = 0; r < want.size(); ++r)

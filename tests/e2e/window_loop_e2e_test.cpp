@@ -3,7 +3,6 @@
 // its text screen, keys typed into the window reach them, and closing the
 // window ends everything. Driven with xdotool, read with xwd.
 #if defined(QK_HAVE_WINDOW) && defined(QK_HAVE_RENDER) && defined(QK_BATCH_PATH) && __has_include(<X11/Xlib.h>)
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -28,6 +27,8 @@
 #include "platform/render/render.h"
 #include "platform/text_plane.h"
 #include "platform/window/window_wire.h"
+#include "tests/support/processes.h"
+#include "tests/support/require.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shell.h"
 #include "tests/support/xvfb.h"
@@ -219,8 +220,9 @@ bool HasWhiteText(const Rgb& shot, const std::string& text) {
 class WindowLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(HaveTool("xdotool") && HaveTool("xwd")) << "xdotool or xwd is missing (tools/deps.sh installs them)";
+    QK_REQUIRE(HaveTool("Xvfb"), "Xvfb", "xvfb");
+    QK_REQUIRE(HaveTool("xdotool"), "xdotool", "xdotool");
+    QK_REQUIRE(HaveTool("xwd"), "xwd", "x11-apps");
     dir_ = temp_.path();
     for (const char* d : {"/a", "/snap", "/state/qk", "/home"}) std::filesystem::create_directories(dir_ + d);
     x_ = std::make_unique<Xvfb>();
@@ -245,7 +247,7 @@ class WindowLoop : public ::testing::Test {
 
   std::string Env() const {
     const char* asan = std::getenv("ASAN_OPTIONS");
-    return std::string("env -i PATH=/usr/bin:/bin LANG=C.UTF-8 ") + (asan ? "ASAN_OPTIONS=" + ShellQuote(asan) + " " : "") +
+    return std::string("env -i PATH=/usr/bin:/bin LANG=C.UTF-8 LC_MESSAGES=C LANGUAGE=ja ") + (asan ? "ASAN_OPTIONS=" + ShellQuote(asan) + " " : "") +
            "HOME=" + ShellQuote(dir_ + "/home") + " XDG_STATE_HOME=" + ShellQuote(dir_ + "/state") +
            " QKDRIVE_A=" + ShellQuote(dir_ + "/a") + " QKLIB='A:\\MENU.LB' QKTMP='A:\\' QKCLOCK=2026-01-02T03:04:05 " +
            extraEnv_;
@@ -315,17 +317,8 @@ class WindowLoop : public ::testing::Test {
   // Processes working in the test's folder: the loop's and every command's.
   std::vector<std::string> Processes(const std::string& cmdline = "") {
     std::vector<std::string> found;
-    DIR* proc = opendir("/proc");
-    if (!proc) return found;
-    while (dirent* e = readdir(proc)) {
-      std::string base = std::string("/proc/") + e->d_name;
-      char cwd[4096];
-      ssize_t n = readlink((base + "/cwd").c_str(), cwd, sizeof cwd - 1);
-      if (n <= 0 || std::string(cwd, static_cast<size_t>(n)) != dir_) continue;
-      std::string cmd = ReadFile(base + "/cmdline");
-      if (cmdline.empty() || cmd == cmdline) found.push_back(cmd);
-    }
-    closedir(proc);
+    for (const ProcessInfo& p : ProcessesWorkingIn(dir_))
+      if (cmdline.empty() || p.cmdline == cmdline) found.push_back(p.cmdline);
     return found;
   }
   bool SleepRunning() { return !Processes(std::string("sleep\0" "30\0", 9)).empty(); }
@@ -390,7 +383,13 @@ TEST_F(WindowLoop, OutputAndPauseInTheWindow) {
   ASSERT_TRUE(Shows("QKWINDOWMARK")) << ReadFile(dir_ + "/err");
   EXPECT_TRUE(Shows("total "));
   ASSERT_TRUE(Shows("Press any key to continue . . ."));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The processor sleeps reading its terminal for the key, and the line
+  // after PAUSE has not run.
+  ASSERT_TRUE(Until([&] {
+    for (const ProcessInfo& p : ProcessesWorkingIn(dir_))
+      if (p.comm == "qk" && ReadingFrom(p.pid, 0)) return true;
+    return false;
+  })) << "the processor is not waiting for a key";
   EXPECT_FALSE(std::ifstream(dir_ + "/a/PAUSED.TXT").good()) << "PAUSE did not wait";
   x_->Xdo("key space");
   EXPECT_TRUE(Until([&] { return ReadFile(dir_ + "/a/PAUSED.TXT") == "done\n"; }));
@@ -414,8 +413,9 @@ TEST_F(WindowLoop, VimOpensAndQuitsInTheWindow) {
   x_->Xdo("key Escape");
   ASSERT_TRUE(Shows("two"));
   // On the first line's first character, which x then deletes.
+  // The click and the keys reach the editor in the order they were made:
+  // the window's events are taken in order, the terminal keeps it.
   x_->Xdo("mousemove " + std::to_string(kWinX + 4) + " " + std::to_string(kWinY + 8) + " click 1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   x_->Xdo("type x:wq");
   x_->Xdo("key Return");
   EXPECT_TRUE(Until([&] { return ReadFile(dir_ + "/NOTE.TXT") == "ne\ntwo\n"; })) << ReadFile(dir_ + "/NOTE.TXT");
@@ -458,8 +458,9 @@ TEST_F(WindowLoop, ClosingOnTheMenuEndsTheLoop) {
   Start();
   if (HasFailure()) return;
   ASSERT_TRUE(MenuShown());
+  // The key is queued to the window before the close that follows it, and
+  // the pass takes the window's events in order.
   x_->Xdo("key Down");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(x_->Close(window_));
   EXPECT_EQ(Code(), 0) << ReadFile(dir_ + "/err");
   EXPECT_TRUE(Until([&] { return Processes().empty(); }, 5));

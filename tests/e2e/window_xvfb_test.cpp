@@ -21,6 +21,7 @@
 #include "batch/batch.h"
 #include "platform/render/render.h"
 #include "tests/support/files.h"
+#include "tests/support/require.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb.h"
@@ -75,9 +76,9 @@ struct Step {
 class WindowXvfb : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(HaveTool("xdotool")) << "xdotool is missing (tools/deps.sh installs it)";
-    ASSERT_TRUE(HaveTool("xwd")) << "xwd is missing (x11-apps; tools/deps.sh installs it)";
+    QK_REQUIRE(HaveTool("Xvfb"), "Xvfb", "xvfb");
+    QK_REQUIRE(HaveTool("xdotool"), "xdotool", "xdotool");
+    QK_REQUIRE(HaveTool("xwd"), "xwd", "x11-apps");
     dir_ = temp_.path();
     ASSERT_EQ(std::system(("mkdir -p " + ShellQuote(dir_ + "/a") + " " + ShellQuote(dir_ + "/snap") + " " +
                            ShellQuote(dir_ + "/state/qk") + " " + ShellQuote(dir_ + "/home"))
@@ -111,7 +112,7 @@ class WindowXvfb : public ::testing::Test {
 
   std::string Env(const char* display) const {
     const char* asan = std::getenv("ASAN_OPTIONS");
-    return std::string("env -i PATH=/usr/bin:/bin ") + (asan ? "ASAN_OPTIONS=" + ShellQuote(asan) + " " : "") +
+    return std::string("env -i PATH=/usr/bin:/bin LANGUAGE=ja ") + (asan ? "ASAN_OPTIONS=" + ShellQuote(asan) + " " : "") +
            "HOME=" + ShellQuote(dir_ + "/home") + " XDG_STATE_HOME=" +
            ShellQuote(dir_ + "/state") + " QKDRIVE_A=" + ShellQuote(dir_ + "/a") +
            " QKLIB='A:\\MENU.LB' QKTMP='A:\\' QKCLOCK=2026-01-02T03:04:05 QKDISPLAY=" + display + " ";
@@ -335,13 +336,16 @@ TEST_F(WindowXvfb, ClosingEndsThePassAndKeepsThePlace) {
   StartProgram();
   if (HasFailure()) return;
   Xdo("search --name '^QK$' windowmove 100 60");
-  Sleep(300);
+  // Moved on the server: the program's notice of it is queued before the
+  // close that follows.
+  for (int i = 0; i < 250 && Geometry().rfind("100 60 ", 0) != 0; ++i) Sleep(40);
+  ASSERT_EQ(Geometry().rfind("100 60 ", 0), 0u) << Geometry();
   unsigned long win = std::stoul(ReadFile(dir_ + "/winid").empty() ? "0" : ReadFile(dir_ + "/winid"));
   ASSERT_NE(win, 0u);
   ASSERT_TRUE(x_->Close(win));
   int code = WaitExit(3);
   if (code < 0) {
-    ASSERT_TRUE(x_->Close(win));
+    x_->Close(win);  // refused when the window went meanwhile
     code = WaitExit(5);
   }
   EXPECT_EQ(code, 1) << ReadFile(dir_ + "/window.err");
@@ -389,7 +393,7 @@ TEST_F(WindowXvfb, PlaceAndDefaultScaleFitTheDesktop) {
 TEST_F(WindowXvfb, MenuInputActsAsInTheHeadlessScript) {
   Headless({}, "probe");
   if (HasFailure()) return;
-  if (!MenuShown("probe-0")) GTEST_SKIP() << "the menu does not come up yet";
+  ASSERT_TRUE(MenuShown("probe-0")) << "the menu did not come up in the window";
   struct Session {
     const char* name;
     std::vector<Step> steps;

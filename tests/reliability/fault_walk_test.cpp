@@ -133,6 +133,9 @@ TEST_P(FaultWalk, EveryDosCallFailsOrStopsWithoutLoss) {
         f.stop = stop;
         Outcome o = w.Pass(d, s, f);
         ++cases;
+        // The pass is the same as the clean one up to the fault, so it
+        // reaches the call that was to fail.
+        EXPECT_GE(w.p->m.dos.faults.calls[op], n) << "the fault was never injected\n" << o.last;
         if (stop) {
           EXPECT_EQ(o.code, 137) << o.last;
         } else {
@@ -176,6 +179,8 @@ TEST_P(FaultWalk, EveryDosCallFailsOrStopsWithoutLoss) {
     }
   }
   std::printf("[fault walk] %s: %d cases over%s\n", s.name, cases, coverage.c_str());
+  // A scenario whose clean pass makes no DOS call walks nothing.
+  EXPECT_GT(cases, 0) << s.name << ": no fault was injected";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, FaultWalk, ::testing::ValuesIn(kScenarios),
@@ -194,6 +199,7 @@ TEST(FaultWalkTwoPasses, AStopInARewriteNeverCostsTheLastGoodCopy) {
   Walk w;
   const Scenario& renumber = kScenarios[2];
   uint32_t writes = 0, creates = 0;
+  int stopped = 0;  // the passes that a stop did end
   {
     Drive d;
     Outcome o = w.Pass(d, renumber, DosFaults{});
@@ -213,6 +219,7 @@ TEST(FaultWalkTwoPasses, AStopInARewriteNeverCostsTheLastGoodCopy) {
       f.stop = true;
       Outcome first = w.Pass(d, renumber, f);
       if (first.code != 137) continue;  // the pass made fewer such calls
+      ++stopped;
       // The loop starts again on whatever is there, and the user renumbers.
       PassSetup again;
       again.env = d.Env();
@@ -225,6 +232,7 @@ TEST(FaultWalkTwoPasses, AStopInARewriteNeverCostsTheLastGoodCopy) {
       if (::testing::Test::HasFailure()) return;
     }
   }
+  EXPECT_GT(stopped, 0) << "no stop met the rewrite";
 }
 
 }  // namespace

@@ -64,8 +64,18 @@ std::vector<std::pair<std::string, std::string>> Inputs(const std::string& targe
   return in;
 }
 
+// Each source of inputs was found: a folder that moved, or a corpus that
+// went empty, would leave a target checking nothing and passing.
 void Replay(const std::string& target, const Target& run, bool libraries) {
-  for (const auto& [name, bytes] : Inputs(target, libraries)) {
+  const auto inputs = Inputs(target, libraries);
+  const size_t kept = Inputs(target, false).size();
+  if (libraries) {
+    ASSERT_FALSE(qk::corpus::Cases().empty()) << "the corpus has no case";
+    ASSERT_GT(inputs.size(), kept + qk::corpus::Cases().size()) << "no example library in examples/";
+  } else {
+    ASSERT_GT(kept, 0u) << "no input in tests/fuzz/seeds/" << target << " or tests/fuzz/regressions/" << target;
+  }
+  for (const auto& [name, bytes] : inputs) {
     SCOPED_TRACE(name);
     run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }

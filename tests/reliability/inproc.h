@@ -104,9 +104,9 @@ inline bool Holds(const std::string& screen, Message m) {
 
 // Every message the error exit can show.
 inline std::vector<Message> ErrorMessages() {
-  return {Msg(kMsgCreateError),  Msg(kMsgRunBatchNotCreated), Msg(kMsgNoLibrary), Msg(kMsgError),
-          Msg(kMsgSeekError),    Msg(kMsgBatchNotWritten),    Msg(kMsgRenameError), Msg(kMsgNoPageFile),
-          Msg(kMsgReadError),    Msg(kMsgNoRoom),             Msg(kMsgWriteError)};
+  return {Msg(kJapaneseTexts.createError),  Msg(kJapaneseTexts.runBatchNotCreated), Msg(kJapaneseTexts.noLibrary), Msg(kJapaneseTexts.error),
+          Msg(kJapaneseTexts.seekError),    Msg(kJapaneseTexts.batchNotWritten),    Msg(kJapaneseTexts.renameError), Msg(kJapaneseTexts.noPageFile),
+          Msg(kJapaneseTexts.readError),    Msg(kJapaneseTexts.noRoom),             Msg(kJapaneseTexts.writeError)};
 }
 
 struct Outcome {
@@ -149,7 +149,7 @@ inline bool StartsWith(const std::string& row, Message m) {
 // its prompt on row 3.
 inline void NoteScreen(Outcome& o, const TextPlane& t) {
   std::string s = ScreenText(t);
-  if (StartsWith(Row(s, 3), Msg(kPressAnyKey))) {
+  if (StartsWith(Row(s, 3), Msg(kJapaneseTexts.pressAnyKey))) {
     ++o.errorScreens;
     bool named = false;
     for (Message m : ErrorMessages()) named = named || StartsWith(Row(s, 1), m);

@@ -81,7 +81,8 @@ class QkFixture : public ::testing::Test {
            {"QKDRIVE_A", drive},
            {"QKTMP", "A:\\"},
            {"QKLIB", "A:\\MENU.LB"},
-           {"QK_EXE_OVERRIDE", root + "/fake_exe"}};
+           {"QK_EXE_OVERRIDE", root + "/fake_exe"},
+           {"LANGUAGE", "ja"}};  // the screens compared are Japanese
   }
 
   // A file on drive A, given as UTF-8 lines.

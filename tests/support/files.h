@@ -1,21 +1,34 @@
 // Whole files as bytes, for tests that check what the programs wrote.
 #pragma once
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace qk::test {
 
-// A whole file's bytes ("" when it cannot be read).
+// A whole file's bytes ("" when it cannot be read). A file that goes away
+// while it is read counts as unreadable: a /proc file of a process that
+// ends mid-read fails with ESRCH, which is an answer, not a fault.
 inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  try {
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  } catch (const std::ios_base::failure&) {  // a /proc file whose process ended meanwhile
-    return "";
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      out.clear();
+      break;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
   }
+  close(fd);
+  return out;
 }
 // The bytes as the whole file (created or emptied first).
 inline void WriteFile(const std::string& path, const std::string& bytes) {

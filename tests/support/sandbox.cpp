@@ -1,6 +1,5 @@
 #include "tests/support/sandbox.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +15,7 @@
 #include <sstream>
 
 #include "platform/sjis.h"
+#include "tests/support/processes.h"
 
 extern char** environ;
 
@@ -35,28 +35,14 @@ std::string Library(const std::vector<std::string>& lines) {
 }
 
 int ParentOf(int pid) {
-  std::string path = "/proc/";
-  path += std::to_string(pid);
-  path += "/stat";
-  std::string stat = ReadFile(path);
-  size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 4 > stat.size()) return 0;
-  return std::atoi(stat.c_str() + close + 4);  // ") S PPID"
+  ProcessInfo p;
+  return ReadProcess(pid, &p) ? p.ppid : 0;
 }
 
 int Descendant(int ancestor, const std::string& name) {
-  DIR* proc = opendir("/proc");
-  if (!proc) return 0;
-  int found = 0;
-  while (dirent* e = readdir(proc)) {
-    int pid = std::atoi(e->d_name);
-    if (pid <= 0 || ReadFile("/proc/" + std::string(e->d_name) + "/comm") != name + "\n") continue;
-    for (int p = ParentOf(pid); p > 1 && !found; p = ParentOf(p))
-      if (p == ancestor) found = pid;
-    if (found) break;
-  }
-  closedir(proc);
-  return found;
+  for (const ProcessInfo& p : ProcessesBelow(ancestor))
+    if (p.comm == name) return p.pid;
+  return 0;
 }
 
 Sandbox::Sandbox() : root_(dir_.path()) {
@@ -102,7 +88,7 @@ int Sandbox::Start(const std::string& script, const std::vector<std::string>& ar
   std::map<std::string, std::string> vars = {
       {"QKDISPLAY", "headless"},     {"QKDRIVE_A", root_ + "/a"},       {"QKLIB", "A:\\MENU.LB"},
       {"QKTMP", "A:\\"},             {"QKCLOCK", "2026-12-20T10:00:00"}, {"QKSNAP", root_ + "/snap"},
-      {"QKINPUT", root_ + "/script.txt"}, {"PATH", "/usr/bin:/bin"}};
+      {"QKINPUT", root_ + "/script.txt"}, {"PATH", "/usr/bin:/bin"}, {"LANGUAGE", "ja"}};
   for (const auto& e : env) {
     auto eq = e.find('=');
     if (eq == std::string::npos) vars.erase(e);

@@ -43,7 +43,7 @@ class Sandbox {
 
   // Environment of the next passes: NAME=value pairs replacing the defaults
   // (QKDISPLAY=headless, QKDRIVE_A, QKLIB=A:\MENU.LB, QKTMP=A:\, QKCLOCK,
-  // QKSNAP, QKINPUT); a value-less "NAME" removes one.
+  // QKSNAP, QKINPUT, LANGUAGE=ja); a value-less "NAME" removes one.
   std::vector<std::string> env;
   // Runs qk_exe with the event script; args become its command line.
   PassResult Run(const std::string& script, const std::vector<std::string>& args = {}) const;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/processes.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shell.h"
 
@@ -19,8 +20,9 @@ Tmux::~Tmux() { RunUnchecked(tmux_ + "kill-server >/dev/null 2>&1"); }
 bool Tmux::Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 bool Tmux::Start(const std::string& command, int w, int h) {
+  tty_.clear();
   std::string cmd = tmux_ + "new-session -d -s qk -x " + std::to_string(w) + " -y " + std::to_string(h) + " " +
-                    ShellQuote("env TERM=xterm-256color sh -c " + ShellQuote(command));
+                    ShellQuote("env TERM=xterm-256color LANGUAGE=ja sh -c " + ShellQuote(command));
   return std::system(cmd.c_str()) == 0;
 }
 
@@ -47,6 +49,18 @@ void Tmux::Bytes(const std::string& bytes) {
 void Tmux::Mouse(int col, int row, int code, bool pressed) {
   Bytes("\x1b[<" + std::to_string(code) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1) +
         (pressed ? "M" : "m"));
+}
+
+std::string Tmux::Format(const std::string& format) {
+  RunUnchecked(tmux_ + "display -p -t qk " + ShellQuote(format) + " > " + ShellQuote(pane_) + " 2>/dev/null");
+  std::string v = ReadFile(pane_);
+  while (!v.empty() && v.back() == '\n') v.pop_back();
+  return v;
+}
+
+bool Tmux::Idle() {
+  if (tty_.empty()) tty_ = Format("#{pane_tty}");
+  return !tty_.empty() && TerminalIdle(tty_);
 }
 
 std::string Tmux::Join(const std::vector<std::string>& rows) {

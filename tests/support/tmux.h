@@ -30,10 +30,17 @@ class Tmux {
   // button code 0 left, 35 for a move with nothing held.
   void Mouse(int col, int row, int code, bool pressed);
 
+  // The pane's value of a tmux format ("#{pane_tty}").
+  std::string Format(const std::string& format);
+  // The program in the pane has taken every key sent and waits for more
+  // (TerminalIdle).
+  bool Idle();
+
   static std::string Join(const std::vector<std::string>& rows);
 
  private:
   std::string tmux_, pane_;
+  std::string tty_;  // the pane's terminal, once asked for
 };
 
 // Polls until `done` holds, at most `seconds`.

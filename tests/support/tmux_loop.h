@@ -3,7 +3,6 @@
 // QKDISPLAY=tty, driven with send-keys and read with capture-pane. Every
 // wait polls the pane against a deadline.
 #pragma once
-#include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -19,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/processes.h"
+#include "tests/support/require.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
@@ -57,7 +58,7 @@ inline bool Underlined(const std::string& line) {
 class TtyLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    QK_REQUIRE(std::system("tmux -V >/dev/null 2>&1") == 0, "tmux", "tmux");
     dir_ = temp_.path();
     drive_ = dir_ + "/a";
     std::filesystem::create_directory(drive_);
@@ -78,7 +79,7 @@ class TtyLoop : public ::testing::Test {
   void Start(const std::string& moreEnv = "", const std::string& tail = "", const std::string& lead = "") {
     std::string env = "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=" + ShellQuote(dir_ + "/home") +
                       " TMPDIR=" + ShellQuote(dir_) + " TERM=xterm-256color QKDRIVE_A=" + ShellQuote(drive_) +
-                      " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKDISPLAY=tty " + moreEnv + " " + ShellQuote(QK_BATCH_PATH) + tail;
+                      " 'QKLIB=A:\\MENU.LB' 'QKTMP=A:\\' QKDISPLAY=tty LANGUAGE=ja " + moreEnv + " " + ShellQuote(QK_BATCH_PATH) + tail;
     std::string script = "cd " + ShellQuote(dir_) + "; trap : INT; stty -a > before; " + lead + env +
                          "; echo $? > code; stty -a > after; sleep 60";
     std::ofstream(dir_ + "/run.sh") << script;
@@ -143,35 +144,17 @@ class TtyLoop : public ::testing::Test {
   // A `sleep 30` started by this test's processor (found by its working
   // folder, which no other test shares).
   bool SleepRunning() {
-    DIR* proc = opendir("/proc");
-    if (!proc) return false;
-    bool found = false;
-    while (dirent* e = readdir(proc)) {
-      std::string base = std::string("/proc/") + e->d_name;
-      if (ReadFile(base + "/cmdline") != std::string("sleep\0" "30\0", 9)) continue;
-      char cwd[4096];
-      ssize_t n = readlink((base + "/cwd").c_str(), cwd, sizeof cwd - 1);
-      if (n > 0 && std::string(cwd, static_cast<size_t>(n)) == dir_) found = true;
-    }
-    closedir(proc);
-    return found;
+    for (const ProcessInfo& p : ProcessesWorkingIn(dir_))
+      if (p.cmdline == std::string("sleep\0" "30\0", 9)) return true;
+    return false;
   }
 
   // A process of this test's loop named `name` (its comm), found by its
   // working folder, which no other test shares; it may have outlived qk.
   bool RunningHere(const std::string& name) {
-    DIR* proc = opendir("/proc");
-    if (!proc) return false;
-    bool found = false;
-    while (dirent* e = readdir(proc)) {
-      std::string base = std::string("/proc/") + e->d_name;
-      if (ReadFile(base + "/comm") != name + "\n") continue;
-      char cwd[4096];
-      ssize_t n = readlink((base + "/cwd").c_str(), cwd, sizeof cwd - 1);
-      if (n > 0 && std::string(cwd, static_cast<size_t>(n)) == dir_) found = true;
-    }
-    closedir(proc);
-    return found;
+    for (const ProcessInfo& p : ProcessesWorkingIn(dir_))
+      if (p.comm == name) return true;
+    return false;
   }
 
   // A new terminal for the next Start.

@@ -24,6 +24,14 @@ namespace {
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
+// A close sent to a window that is gone by then is refused by the server;
+// Xlib's own handler would end the test process for it.
+bool closeRefused = false;
+int OnCloseError(Display*, XErrorEvent*) {
+  closeRefused = true;
+  return 0;
+}
+
 }  // namespace
 
 bool HaveTool(const char* tool) {
@@ -146,8 +154,12 @@ bool Xvfb::Close(unsigned long win) const {
   auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x, "XSendEvent"));
   auto sync = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(x, "XSync"));
   auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x, "XCloseDisplay"));
+  using Handler = int (*)(Display*, XErrorEvent*);
+  auto handle = reinterpret_cast<Handler (*)(Handler)>(dlsym(x, "XSetErrorHandler"));
   bool ok = false;
-  if (open && atom && send && sync && close) {
+  if (open && atom && send && sync && close && handle) {
+    closeRefused = false;
+    Handler before = handle(OnCloseError);
     if (Display* d = open(display_.c_str())) {
       XEvent ev{};
       ev.xclient.type = ClientMessage;
@@ -158,8 +170,10 @@ bool Xvfb::Close(unsigned long win) const {
       ev.xclient.data.l[1] = CurrentTime;
       ok = send(d, win, False, NoEventMask, &ev) != 0;
       sync(d, False);
+      ok = ok && !closeRefused;
       close(d);
     }
+    handle(before);
   }
   dlclose(x);
   return ok;

@@ -6,6 +6,7 @@
 // converted and sent to the display, so a selection move costs two text
 // rows' worth of pixels, not a whole frame.
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "platform/window/module/terminal.h"
 #include "platform/window/module/translate.h"
 #include "platform/window/module/window_api.h"
+#include "platform/window/module/x_errors.h"
 
 namespace qk::window {
 
@@ -170,6 +172,7 @@ bool Open(const WindowOpenArgs* a, const char** failure) {
   }
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, hasX11 && hasWayland ? "x11,wayland" : hasX11 ? "x11" : "wayland",
                           SDL_HINT_DEFAULT);
+  HandleXErrors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *failure = Fail("cannot open a window");
     return false;
@@ -207,7 +210,20 @@ int Events(WindowEvent* out, int cap, int waitMs) {
   Sdl& s = S();
   int n = 0;
   SDL_Event e;
-  bool got = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) == 1 : SDL_PollEvent(&e) == 1;
+  bool got = SDL_PollEvent(&e) == 1;
+  if (!got && waitMs > 0) {
+    // On X the wait is on the connection itself: SDL's own wait has every
+    // event that arrives during it send a wakeup to the window on a second
+    // connection, a request that can reach the server after the window is
+    // gone. SDL_PollEvent has read everything the connection had.
+    const int fd = WindowEventFd(s.win);
+    if (fd >= 0) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, waitMs) > 0) got = SDL_PollEvent(&e) == 1;
+    } else {
+      got = SDL_WaitEventTimeout(&e, waitMs) == 1;
+    }
+  }
   WindowEvent tmp[3];
   // Stops while there is still room for what one event can bring.
   while (got) {
