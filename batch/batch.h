@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <sys/types.h>
 
 #include "batch/batch_files.h"
@@ -21,6 +22,16 @@ inline constexpr int kBatchLineMax = 127;
 inline constexpr int kLauncherLineMax = 11 + 127;
 // A line after expansion (variables may be long, PATH for one).
 inline constexpr int kBatchExpanded = 8192;
+
+// Appends n bytes to the NUL-ended text out[0..o) of capacity cap; false,
+// and nothing written, when they and the NUL do not fit.
+inline bool Append(char* out, size_t cap, size_t& o, const char* s, size_t n) {
+  if (o + n + 1 > cap) return false;
+  std::memcpy(out + o, s, n);
+  o += n;
+  out[o] = 0;
+  return true;
+}
 // Nested CALLs; a transfer without CALL replaces its frame and never counts.
 inline constexpr int kBatchDepth = 16;
 inline constexpr int kBatchArgs = 10;  // %0..%9

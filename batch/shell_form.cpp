@@ -15,14 +15,6 @@
 namespace qk {
 namespace {
 
-bool Append(char* out, size_t cap, size_t& o, const char* s, size_t n) {
-  if (o + n + 1 > cap) return false;
-  memcpy(out + o, s, n);
-  o += n;
-  out[o] = 0;
-  return true;
-}
-
 bool IsBoundary(uint8_t c) { return c != 0 && strchr(" \t;|&<>()\"'`=", c) != nullptr; }
 // "}" too: a path inside ${NAME:-...} ends where the expansion does.
 bool IsWordEnd(uint8_t c) { return c != 0 && strchr(" \t;|&<>()\"'`}", c) != nullptr; }

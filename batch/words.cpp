@@ -16,14 +16,6 @@
 namespace qk {
 namespace {
 
-bool Append(char* out, size_t cap, size_t& o, const char* s, size_t n) {
-  if (o + n + 1 > cap) return false;
-  memcpy(out + o, s, n);
-  o += n;
-  out[o] = 0;
-  return true;
-}
-
 bool IsRegularFile(const char* path) {
   struct stat sb;
   return stat(path, &sb) == 0 && S_ISREG(sb.st_mode);
