@@ -107,7 +107,7 @@ struct Owner {
   int64_t passEndedAt = 0;
   int passCount = 0;
   int stopSignal = 0;
-  int trace = -1;  // QK_WINDOW_TRACE: the benchmark's record of keys and frames
+  int trace = -1;  // QK_WINDOW_TRACE: a record of keys, frames and bells (the benchmark, the tests)
   char tail[2048];  // the terminal's last output, for an error end
   size_t tailLen = 0;
 };
@@ -393,6 +393,9 @@ void ServePass(Owner& o, Pass& p) {
       r.x = r.y = 0;
       if (!o.windowClosed) o.api->position(&r.x, &r.y);
       kept = Reply(p, r, 0);
+      break;
+    case WireOp::Bell:
+      if (!o.windowClosed && o.api->bell()) Trace(o, "bell", p.serial);
       break;
     case WireOp::Close: break;
     default: kept = false;  // not a pass of this program

@@ -145,6 +145,7 @@ void WindowHostStart(WindowHost& h, Machine& m, const WindowModuleApi* api, int6
   h.closes = 0;
   h.hostShift = h.latch = false;
   h.presents = 0;
+  h.bells = m.con.bells;
   h.eventsAt = h.eventsCount = 0;
   h.shiftHeldSinceMs = -1;
   m.host.ctx = &h;
@@ -193,6 +194,12 @@ void WindowPresent(void* ctx, Machine& m) {
 void WindowPoll(void* ctx, Machine& m, int idlePolls) {
   WindowHost& h = *static_cast<WindowHost*>(ctx);
   PassTime(h, m);
+  // The bells since the last poll ring once: a bell is a signal, and a
+  // burst of them from one key would only be a longer noise.
+  if (m.con.bells != h.bells) {
+    h.bells = m.con.bells;
+    h.api->bell();
+  }
   if (m.mouse.placed) {
     m.mouse.placed = false;
     h.api->warp(m.mouse.x, m.mouse.y);

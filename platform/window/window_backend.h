@@ -45,6 +45,7 @@ struct WindowHost {
   bool hostShift;  // a SHIFT key is held
   bool latch;      // the SHIFT latch key's state
   uint32_t presents;  // frames sent to the window
+  uint32_t bells;     // the console's bell count the window has rung up to
 };
 
 // Starts the host over an opened module and installs it in the machine.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -32,6 +33,7 @@ struct FakeWindow {
   int warps = 0;
   int warpX = -1, warpY = -1;
   int hostPointer = -1;
+  int bells = 0;
   int64_t now = 1000;
   int64_t advanceOnWait = 0;  // ms the clock moves while a poll waits
   uint8_t lastFrame[kScreenRgbBytes];
@@ -61,10 +63,15 @@ void FakeWarp(int x, int y) {
 }
 void FakePosition(int* x, int* y) { *x = *y = 0; }
 void FakeHostPointer(bool shown) { fake->hostPointer = shown ? 1 : 0; }
+bool FakeBell() {
+  ++fake->bells;
+  return true;
+}
 int64_t FakeClock() { return fake->now; }
 
-constexpr WindowModuleApi kFakeApi{kWindowAbi, FakeOpen, FakeClose, FakeEvents, FakePresent, FakeWarp, FakeHostPointer,
-                                   FakePosition};
+constexpr WindowModuleApi kFakeApi{kWindowAbi, FakeOpen, FakeClose, FakeEvents, FakePresent, FakeWarp,
+                                   FakeHostPointer, FakePosition, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, FakeBell};
 
 WindowEvent Ev(WindowEvent::Kind k) {
   WindowEvent e{};
@@ -423,6 +430,29 @@ TEST_F(WindowHostTest, IdlePollsWaitUpToTheNextTickAndRealTimeTicks) {
   fake->advanceOnWait = 0;
   IdlePoll();
   EXPECT_EQ(WindowIdleWaitMs(*h, *m, h->startMs + 1480), 20);
+}
+
+// The window rings when the console's bell count rises, once for the bells
+// that came together, never for bells rung before the window opened.
+TEST_F(WindowHostTest, TheConsolesBellsRingTheWindowsBell) {
+  auto host = std::make_unique<WindowHost>();
+  m->con.bells = 5;
+  WindowHostStart(*host, *m, &kFakeApi, FakeClock);
+  WindowPoll(host.get(), *m, 2);
+  EXPECT_EQ(fake->bells, 0);
+  m->con.bells += 2;
+  WindowPoll(host.get(), *m, 0);
+  EXPECT_EQ(fake->bells, 1);
+  WindowPoll(host.get(), *m, 2);
+  EXPECT_EQ(fake->bells, 1);
+  // A typed character with no Shift-JIS code rings at the poll after it.
+  WindowEvent e = Ev(WindowEvent::Text);
+  std::snprintf(e.text, sizeof e.text, "%s", "\xF0\x9F\x98\x80");
+  fake->queue.push_back(e);
+  WindowPoll(host.get(), *m, 0);
+  WindowPoll(host.get(), *m, 0);
+  EXPECT_EQ(fake->bells, 2);
+  EXPECT_EQ(m->kb.count, 0);
 }
 
 TEST_F(WindowHostTest, ClosingTheWindowAsksForEscUntilThePassEnds) {

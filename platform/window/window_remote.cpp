@@ -171,6 +171,9 @@ void Position(int* x, int* y) {
   }
 }
 
+// Rung by the window's owner; the pass cannot know whether it rang.
+bool Bell() { return Send(WireRequest{WireOp::Bell, 0, 0}); }
+
 int NoFd() { return -1; }
 bool NoTerm() { return false; }
 size_t NoFeed(const char*, size_t, char*, size_t) { return 0; }
@@ -178,8 +181,8 @@ size_t NoKey(const WindowEvent*, bool, char*, size_t) { return 0; }
 bool NoScreen(TermView*) { return false; }
 size_t NoMouse(int, int, int, char*, size_t) { return 0; }
 
-constexpr WindowModuleApi kApi{kWindowAbi, Open, Close, Events, Present, Warp, HostPointer,
-                               Position,   NoFd, NoTerm, NoFeed, NoKey, NoScreen, NoMouse};
+constexpr WindowModuleApi kApi{kWindowAbi, Open,   Close, Events, Present,  Warp,    HostPointer,
+                               Position,   NoFd,   NoTerm, NoFeed, NoKey, NoScreen, NoMouse, Bell};
 
 }  // namespace
 

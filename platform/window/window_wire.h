@@ -21,7 +21,7 @@ namespace qk {
 inline constexpr const char* kWindowFdVar = "QK_WINDOW_FD";
 inline constexpr uint32_t kWireHello = 0x514B5701;  // "QKW" and the protocol's version
 
-enum class WireOp : uint32_t { Open = 1, Events, Screen, Warp, HostPointer, Position, Close };
+enum class WireOp : uint32_t { Open = 1, Events, Screen, Warp, HostPointer, Position, Close, Bell };
 
 // What the compositor reads of a pass's machine, and the pointer over it.
 struct WireScreen {

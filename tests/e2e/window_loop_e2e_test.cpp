@@ -593,6 +593,33 @@ TEST_F(WindowLoop, StrayKeysChangeNothing) {
   EXPECT_NE(library.find("/dfh    "), std::string::npos);
 }
 
+// A key without an item rings the window's bell once (the loop's record
+// of what its window did says so) and changes nothing: the menu as it was,
+// no command run, the library as it was.
+TEST_F(WindowLoop, AKeyWithoutAnItemRingsTheBellOnce) {
+  Items({"/001    一覧", "echo ran >> A:\\RAN.TXT"});
+  const std::string library = ReadFile(dir_ + "/a/MENU.LB");
+  extraEnv_ = "QK_WINDOW_TRACE=" + ShellQuote(dir_ + "/trace") + " ";
+  auto bells = [&] {
+    std::istringstream trace(ReadFile(dir_ + "/trace"));
+    int n = 0;
+    for (std::string line; std::getline(trace, line);) n += line.rfind("bell ", 0) == 0 ? 1 : 0;
+    return n;
+  };
+  Start();
+  if (HasFailure()) return;
+  ASSERT_TRUE(MenuShown());
+  EXPECT_EQ(bells(), 0);
+  x_->Xdo("key q");
+  ASSERT_TRUE(Until([&] { return bells() > 0; })) << ReadFile(dir_ + "/err");
+  EXPECT_TRUE(MenuShown());
+  x_->Xdo("key Escape");
+  EXPECT_EQ(Code(), 0) << ReadFile(dir_ + "/err");
+  EXPECT_EQ(bells(), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/a/RAN.TXT"));
+  EXPECT_EQ(ReadFile(dir_ + "/a/MENU.LB"), library);
+}
+
 // Keys typed together reach the menu one at a time: five Downs move five
 // rows and the RETURN after three Ups runs the item three rows up.
 TEST_F(WindowLoop, KeysTypedTogetherAllAct) {

@@ -16,6 +16,7 @@
 #include "platform/window/module/terminal.h"
 #include "platform/window/module/translate.h"
 #include "platform/window/module/window_api.h"
+#include "platform/window/module/x_bell.h"
 #include "platform/window/module/x_errors.h"
 
 namespace qk::window {
@@ -302,10 +303,12 @@ void Position(int* x, int* y) {
 
 int EventFd() { return S().win != nullptr ? WindowEventFd(S().win) : -1; }
 
-constexpr WindowModuleApi kApi{kWindowAbi, Open,     Close,    Events,   Present,   Warp,      HostPointer,
-                               Position,   EventFd,  TermOpen, TermFeed, TermKey, TermScreen, TermMouse};
+constexpr WindowModuleApi kApi{kWindowAbi, Open,    Close,    Events,  Present,    Warp,      HostPointer, Position,
+                               EventFd,    TermOpen, TermFeed, TermKey, TermScreen, TermMouse, WindowBell};
 
 }  // namespace
+
+bool WindowBell() { return RingBell(S().win); }
 
 }  // namespace qk::window
 

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "platform/window/module/x_bell.h"
+
 namespace qk::window {
 
 namespace {
@@ -42,7 +44,13 @@ int OnProp(VTermProp prop, VTermValue* val, void*) {
   return 1;
 }
 
-constexpr VTermScreenCallbacks kCallbacks{OnDamage, nullptr, OnMoveCursor, OnProp, nullptr, nullptr, nullptr, nullptr};
+// A command's BEL rings the window's bell, as a terminal emulator's does.
+int OnBell(void*) {
+  WindowBell();
+  return 1;
+}
+
+constexpr VTermScreenCallbacks kCallbacks{OnDamage, nullptr, OnMoveCursor, OnProp, OnBell, nullptr, nullptr, nullptr};
 
 size_t TakeOutput(char* out, size_t cap) {
   size_t n = 0;

@@ -63,7 +63,7 @@ struct TermView {
   bool cursorShown;
 };
 
-inline constexpr int kWindowAbi = 4;
+inline constexpr int kWindowAbi = 5;
 
 struct WindowModuleApi {
   int abi;  // kWindowAbi
@@ -100,6 +100,9 @@ struct WindowModuleApi {
   // The pointer over the terminal's cell (buttons: bit 0 left, bit 1
   // right), as mouse reports when the command asked for them.
   size_t (*termMouse)(int row, int col, int buttons, char* out, size_t cap);
+  // Rings the bell of the window's display; false where none can be rung
+  // (SDL has no bell: only an X display has one).
+  bool (*bell)();
 };
 
 inline constexpr const char* kWindowEntry = "qk_window_module";
