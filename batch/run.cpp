@@ -177,6 +177,17 @@ void RunBatch(BatchState& st) {
   CloseBatchFiles(st.files);
 }
 
+// The launcher as the only frame, read from `offset`, with no arguments yet.
+static BatchFrame& BeginLauncher(BatchState& st, const char* path, long offset) {
+  st.depth = 1;
+  BatchFrame& f = st.frames[0];
+  snprintf(f.path, sizeof f.path, "%s", path);
+  f.offset = offset;
+  f.launcher = true;
+  for (int& a : f.argStart) a = -1;
+  return f;
+}
+
 int RunLauncher(BatchState& st, int argc, const char* const* argv) {
   // The arguments come from a UTF-8 terminal; the batch files and the
   // program speak Shift-JIS.
@@ -239,12 +250,7 @@ int RunLauncher(BatchState& st, int argc, const char* const* argv) {
     }
     start = kLauncherLine4;
   }
-  st.depth = 1;
-  BatchFrame& f = st.frames[0];
-  snprintf(f.path, sizeof f.path, "%s", path);
-  f.offset = start;
-  f.launcher = true;
-  for (int& a : f.argStart) a = -1;
+  BatchFrame& f = BeginLauncher(st, path, start);
   // %0 is QK, %1.. the arguments, split as any batch call splits them.
   size_t o = 0;
   size_t i = 0;
@@ -268,12 +274,7 @@ void RunOnce(BatchState& st) {
   if (!LauncherPath(st, path, sizeof path)) return;
   st.once = true;
   st.echo = false;  // line 1, ECHO OFF
-  st.depth = 1;
-  BatchFrame& f = st.frames[0];
-  snprintf(f.path, sizeof f.path, "%s", path);
-  f.offset = kLauncherLine4;
-  f.launcher = true;
-  for (int& a : f.argStart) a = -1;
+  BatchFrame& f = BeginLauncher(st, path, kLauncherLine4);
   memcpy(f.args, "QK", 3);
   f.argStart[0] = 0;
   RunBatch(st);
